@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the project with warnings as errors and the address/undefined-behaviour sanitizers,
+# then runs every test suite with CTest.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build/test-asan"
+"$root/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DDORVANE_WERROR=ON -DDORVANE_SANITIZE=ON \
+  -DDORVANE_TESTS=ON -DDORVANE_BENCH=OFF
+
+cd "$build"
+ctest --output-on-failure --parallel "$(nproc)" "$@"

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// A failure raised by a platform service (table layer, settings store, integer conversion,
+// serial open). Handlers let it propagate; the handler guard shows it in the standard error box.
+class PlatformError : public std::runtime_error {
+public:
+    explicit PlatformError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString &message() const noexcept { return m_message; }
+
+private:
+    QString m_message;
+};

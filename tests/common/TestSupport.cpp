@@ -1,0 +1,47 @@
+#include "common/TestSupport.h"
+
+#include "app/Pause.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+MessageRecorder::MessageRecorder()
+{
+    m_previous = setMessageBoxInterceptor([this](const ShownBox &box) { boxes.append(box); });
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    setMessageBoxInterceptor(std::move(m_previous));
+}
+
+PauseRecorder::PauseRecorder()
+{
+    setPauseFunction([this](int ms) { pauses.append(ms); });
+}
+
+PauseRecorder::~PauseRecorder()
+{
+    setPauseFunction({});
+}
+
+QString fixturePath(const QString &relative)
+{
+    return QDir(QStringLiteral(DORVANE_FIXTURES_DIR)).filePath(relative);
+}
+
+QString testDataPath(const QString &relative)
+{
+    return QDir(QStringLiteral(DORVANE_TEST_DATA_DIR)).filePath(relative);
+}
+
+QString copyInto(const QString &source, const QTemporaryDir &dir, const QString &newName)
+{
+    const QString target = dir.filePath(newName.isEmpty() ? QFileInfo(source).fileName() : newName);
+    QFile::remove(target);
+    if (!QFile::copy(source, target))
+        return {};
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return target;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/MessageBox.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+// Records every message box the code under test raises instead of showing it, for the
+// lifetime of the recorder.
+class MessageRecorder {
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder &) = delete;
+    MessageRecorder &operator=(const MessageRecorder &) = delete;
+
+    QList<ShownBox> boxes;
+
+private:
+    MessageBoxInterceptor m_previous;
+};
+
+// Records the pauses the code under test asks for instead of sleeping.
+class PauseRecorder {
+public:
+    PauseRecorder();
+    ~PauseRecorder();
+    PauseRecorder(const PauseRecorder &) = delete;
+    PauseRecorder &operator=(const PauseRecorder &) = delete;
+
+    QList<int> pauses;
+};
+
+// Path of a file under the shared fixtures folder or the project's tests/data folder.
+QString fixturePath(const QString &relative);
+QString testDataPath(const QString &relative);
+
+// Copies a file into dir (same file name) and returns the copy's path; empty on failure.
+QString copyInto(const QString &source, const QTemporaryDir &dir, const QString &newName = {});
