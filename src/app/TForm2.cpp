@@ -1,7 +1,86 @@
 #include "app/TForm2.h"
 
-TForm2::TForm2(QWidget *parent) : QWidget(parent)
+#include "app/Contact.h"
+#include "app/HandlerGuard.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTextOption>
+
+namespace {
+// The desktop's scroll bar colour behind the memo.
+const QColor ScrollBarColour(0xC8, 0xC8, 0xC8);
+} // namespace
+
+TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("About Gatrix"));
+    setFixedSize(299, 122);
+
+    Memo1 = new QTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setAccessibleName(QStringLiteral("About"));
+    Memo1->setGeometry(7, 7, 286, 85);
+    Memo1->setReadOnly(true);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setLineWrapMode(QTextEdit::NoWrap);
+    QPalette memoPalette = Memo1->palette();
+    memoPalette.setColor(QPalette::Base, ScrollBarColour);
+    Memo1->setPalette(memoPalette);
+    Memo1->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+    Memo1->setPlainText(aboutLines().join(QLatin1Char('\n')));
+
+    Button1 = new QPushButton(QStringLiteral("Close"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAccessibleName(QStringLiteral("Close"));
+    Button1->setGeometry(124, 98, 60, 20);
+    connect(Button1, &QPushButton::clicked, this, guarded([this] { Button1Click(); }));
+}
+
+QStringList TForm2::aboutLines()
+{
+    return {
+        QStringLiteral("Administrative programme to service of system "),
+        QStringLiteral("\"Dorvane\"."),
+        Contact::postalAddress(),
+        Contact::webHost(),
+        QStringLiteral("e-mail:  ") + Contact::mailAddress(),
+        Contact::telephone(),
+        QString(),
+        QString(),
+    };
+}
+
+void TForm2::ShowInFront()
+{
+    hide();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm2::Button1Click()
+{
+    hide();
+}
+
+void TForm2::showEvent(QShowEvent *event)
+{
+    centreOnScreen();
+    QWidget::showEvent(event);
+}
+
+void TForm2::centreOnScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
 }
