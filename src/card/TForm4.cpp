@@ -1,7 +1,111 @@
 #include "card/TForm4.h"
 
-TForm4::TForm4(QWidget *parent) : QWidget(parent)
+#include "app/HandlerGuard.h"
+#include "records/Table.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+QLabel *rowCaption(const QString &caption, const QString &objectName, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(objectName);
+    label->setAccessibleName(caption);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QLabel *rowValue(const QString &text, const QString &objectName, const QString &accessibleName,
+                 QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setAccessibleName(accessibleName);
+    label->setMinimumWidth(120);
+    return label;
+}
+} // namespace
+
+TForm4::TForm4(QWidget *parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Information about card "));
+
+    DBText1 = rowValue({}, QStringLiteral("DBText1"), QStringLiteral("Name"), this);
+    DBText2 = rowValue({}, QStringLiteral("DBText2"), QStringLiteral("Surname"), this);
+    DBText3 = rowValue({}, QStringLiteral("DBText3"), QStringLiteral("Name of group"), this);
+    DBText4 = rowValue({}, QStringLiteral("DBText4"), QStringLiteral("Number of duplicates"), this);
+    Label1 = rowValue(QStringLiteral("0"), QStringLiteral("Label1"), QStringLiteral("Duplicates"), this);
+    DBText5 = rowValue({}, QStringLiteral("DBText5"), QStringLiteral("Number of databas"), this);
+
+    const QList<std::pair<QString, QLabel *>> rows{
+        {QStringLiteral("Name......................................."), DBText1},
+        {QStringLiteral("Surname..............................."), DBText2},
+        {QStringLiteral("Name of group......................"), DBText3},
+        {QStringLiteral("Number of duplicates.............."), DBText4},
+        {QStringLiteral("Duplicates............................"), Label1},
+        {QStringLiteral("Number of databas............... "), DBText5},
+    };
+    auto *layout = new QGridLayout(this);
+    for (int row = 0; row < rows.size(); ++row) {
+        const auto &[caption, value] = rows[row];
+        layout->addWidget(rowCaption(caption, QStringLiteral("Label%1").arg(row + 2), this), row, 0);
+        layout->addWidget(value, row, 1);
+    }
+
+    Button1 = new QPushButton(QStringLiteral("Close"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAccessibleName(QStringLiteral("Close"));
+    layout->addWidget(Button1, static_cast<int>(rows.size()), 0, 1, 2, Qt::AlignHCenter);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(Button1, &QPushButton::clicked, this, guarded([this] { Button1Click(); }));
+}
+
+void TForm4::setUsersTable(Table *users)
+{
+    disconnect(m_usersConnection);
+    m_users = users;
+    if (m_users)
+        m_usersConnection =
+            connect(m_users, &Table::dataChanged, this, guarded([this] { showCurrentUser(); }));
+    showCurrentUser();
+}
+
+void TForm4::Button1Click()
+{
+    hide();
+}
+
+void TForm4::showCurrentUser()
+{
+    const QList<std::pair<QLabel *, QString>> bound{
+        {DBText1, QStringLiteral("NAME")},   {DBText2, QStringLiteral("SURNAME")},
+        {DBText3, QStringLiteral("GROUP")},  {DBText4, QStringLiteral("INDEX")},
+        {DBText5, QStringLiteral("NUMBER")},
+    };
+    const bool hasRecord = m_users && m_users->isOpen() && !m_users->isEmpty();
+    for (const auto &[label, field] : bound)
+        label->setText(hasRecord ? m_users->fieldByName(field).asString().trimmed() : QString());
+}
+
+void TForm4::showEvent(QShowEvent *event)
+{
+    centreOnScreen();
+    QWidget::showEvent(event);
+}
+
+void TForm4::centreOnScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
 }

@@ -1,0 +1,48 @@
+#include "issuing/GroupRights.h"
+
+#include "records/Table.h"
+
+#include <array>
+
+namespace {
+// dBASE pads text fields with blanks; the padding is no part of the name.
+QString withoutPadding(QString text)
+{
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
+int groupWithName(const Table &groups, int namePosition, const QString &name)
+{
+    for (int row = 1; row <= groups.recordCount(); ++row) {
+        if (withoutPadding(groups.valueAt(row, namePosition).toString()) == withoutPadding(name))
+            return row;
+    }
+    return 0;
+}
+} // namespace
+
+std::optional<ReaderRights> FindGroupRights(Table &groups, const QString &name)
+{
+    if (!groups.isOpen() || groups.isEmpty())
+        return std::nullopt;
+    const int namePosition = groups.fieldPosition(QStringLiteral("NAME"));
+    if (namePosition == 0)
+        groups.fieldByName(QStringLiteral("NAME")); // throws the table layer's error
+    std::array<int, kReaderCount> positions{};
+    for (int reader = 1; reader <= kReaderCount; ++reader) {
+        const QString field = QStringLiteral("P%1").arg(reader);
+        positions[static_cast<size_t>(reader - 1)] = groups.fieldPosition(field);
+        if (positions[static_cast<size_t>(reader - 1)] == 0)
+            groups.fieldByName(field); // throws the table layer's error
+    }
+
+    const int row = groupWithName(groups, namePosition, name);
+    if (row == 0)
+        return std::nullopt;
+    ReaderRights rights{};
+    for (size_t reader = 0; reader < rights.size(); ++reader)
+        rights[reader] = groups.valueAt(row, positions[reader]).toBool();
+    return rights;
+}
