@@ -14,7 +14,8 @@ enum class FieldType : char {
     Memo = 'M',
     Integer = 'I',
     AutoIncrement = '+',
-    Timestamp = '@'
+    Timestamp = '@',
+    General = 'G' // OLE object kept in the memo file (level 7)
 };
 
 // One field of a table: name, type, width and decimals as stored, and its byte offset in the

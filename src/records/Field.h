@@ -2,6 +2,7 @@
 
 #include "records/DbfTypes.h"
 
+#include <QByteArray>
 #include <QString>
 
 class Table;
@@ -29,6 +30,14 @@ public:
     void setAsBoolean(bool value);
 
 private:
+    struct Current {
+        const char *record; // nullptr when the table has no current record
+        const dbf::FieldDef &def;
+    };
+    Current current() const;
+    const dbf::FieldDef &writableDef() const; // throws unless the table is in Edit or Insert
+    void store(const QByteArray &bytes);      // into the edit buffer; marks a change
+
     Table *m_table;
     int m_position;
 };

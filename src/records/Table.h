@@ -38,6 +38,9 @@ public:
     // cursor over live records
     int recordCount() const; // includes a record being inserted
     int recNo() const;       // 1-based, 0 when empty
+    // Moving off a record in Edit or Insert stores it when a field changed and drops it otherwise.
+    // As in the classic cursor, first() also sets bof() and last() also sets eof(); next() past the
+    // last record sets eof() and prior() before the first sets bof(), the current record staying.
     void first();
     void next();
     void prior();
@@ -55,7 +58,7 @@ public:
     State state() const;
     void edit();   // on an empty table starts an insert instead
     void insert(); // posts a pending edit first; the new record goes after all others
-    void post();
+    void post();   // stores an insert, or an edit that changed something; nothing to do in Browse
     void cancel();
     void deleteRecord(); // inserted record dropped; otherwise the following (or the previous) becomes current
     void refresh();      // posts a changed edit (drops an unchanged one), rereads, keeps the current record
@@ -82,5 +85,18 @@ signals:
 private:
     friend class Field;
     struct Private;
+
+    void requireOpen() const;
+    void rebuildLive();
+    void notifyData();
+    void notifyState();
+    void notifyStructure();
+    void setState(State state);
+    bool leaveRecord(); // stores a changed edit, drops an unchanged one; true when an insert was dropped
+    void moveTo(int index, bool eof, bool bof);
+    void storeEdit();
+    void dropEdit();
+    static bool valueMatches(const QVariant &stored, const QVariant &wanted, Qt::CaseSensitivity cs);
+
     std::unique_ptr<Private> d;
 };

@@ -1,6 +1,16 @@
 # The dBASE table layer (core library, no widgets).
 target_sources(dorvane_core PRIVATE
     DbfTypes.h
-    Field.h
+    CodePage.h CodePage.cpp
+    CodePageTables.h CodePageTables.cpp
+    DbfHeader.h DbfHeader.cpp
+    FileWriter.h FileWriter.cpp
+    FileLock.h FileLock.cpp
+    DbfFile.h DbfFile.cpp
+    MemoFile.h MemoFile.cpp
+    FieldCodec.h FieldCodec.cpp
+    TableStore.h TableStore.cpp
+    TablePrivate.h
+    Field.h Field.cpp
     Table.h Table.cpp
 )

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "records/FieldLink.h"
+
+#include <QLineEdit>
+
+class DataSource;
+
+// A one-line edit bound to a field of the current record. Each change the operator makes is written
+// into the record at once (putting it into edit state); the edit accepts at most as many characters
+// as the field holds. Change() follows every change of the text, the operator's and the one that
+// comes from showing another record (showingRecord() tells them apart).
+class DBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    DBEdit(DataSource &source, const QString &fieldName, QWidget *parent = nullptr);
+
+    FieldLink &link() { return *m_link; }
+    bool showingRecord() const { return m_link->showingRecord(); }
+
+signals:
+    void Change();
+
+private:
+    void showRecord();
+    void onTextChanged();
+
+    FieldLink *m_link;
+};

@@ -1,0 +1,172 @@
+#include "records/MemoFile.h"
+
+#include "app/PlatformError.h"
+#include "records/FileWriter.h"
+
+#include <QFileInfo>
+#include <QtEndian>
+
+namespace dbf {
+
+namespace {
+
+constexpr char kDbase4Signature[] = "\xFF\xFF\x08\x00";
+constexpr qint64 kMaxMemo = 64 * 1024 * 1024; // larger claims are damage, not memos
+
+} // namespace
+
+MemoFile::MemoFile(const QString &path, MemoKind kind) : m_path(path), m_kind(kind), m_file(path) {}
+
+MemoFile::~MemoFile()
+{
+    close();
+}
+
+QString MemoFile::pathFor(const QString &tablePath)
+{
+    const QFileInfo info(tablePath);
+    const QString base = info.path() + QLatin1Char('/') + info.completeBaseName();
+    for (const char *suffix : {".dbt", ".DBT", ".Dbt"}) {
+        const QString candidate = base + QLatin1String(suffix);
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return base + (info.suffix() == QLatin1String("DBF") ? QStringLiteral(".DBT") : QStringLiteral(".dbt"));
+}
+
+void MemoFile::create(const QString &path, MemoKind kind, int blockSize)
+{
+    QByteArray header(blockSize, '\0');
+    auto *data = reinterpret_cast<uchar *>(header.data());
+    qToLittleEndian<quint32>(1, data);
+    if (kind == MemoKind::Dbase4) {
+        const QByteArray name = QFileInfo(path).completeBaseName().toUpper().toLatin1().left(8);
+        memcpy(data + 8, name.constData(), name.size());
+        data[18] = 0x02;
+        data[19] = 0x01;
+        qToLittleEndian<quint16>(static_cast<quint16>(blockSize), data + 20);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw PlatformError(QStringLiteral("Cannot create %1: %2.").arg(path, file.errorString()));
+    FileWriter::standard().write(file, 0, header);
+    FileWriter::standard().flush(file);
+}
+
+QString MemoFile::fileName() const
+{
+    return QFileInfo(m_path).fileName();
+}
+
+void MemoFile::open(bool writable)
+{
+    close();
+    if (!QFileInfo::exists(m_path))
+        throw PlatformError(QStringLiteral("The memo file %1 is missing.").arg(m_path));
+    if (!m_file.open((writable ? QIODevice::ReadWrite : QIODevice::ReadOnly) | QIODevice::Unbuffered))
+        throw PlatformError(QStringLiteral("Cannot open %1: %2.").arg(m_path, m_file.errorString()));
+    const QByteArray header = m_file.read(512);
+    if (header.size() < 4) {
+        close();
+        throw PlatformError(QStringLiteral("The memo file %1 is damaged: it has no header.").arg(fileName()));
+    }
+    const auto *data = reinterpret_cast<const uchar *>(header.constData());
+    m_nextFree = qFromLittleEndian<quint32>(data);
+    m_blockSize = 512;
+    if (m_kind == MemoKind::Dbase4 && header.size() >= 22) {
+        const quint16 size = qFromLittleEndian<quint16>(data + 20);
+        if (size != 0)
+            m_blockSize = size;
+    }
+    if (m_blockSize < 8) {
+        const int size = m_blockSize;
+        close();
+        throw PlatformError(QStringLiteral("The memo file %1 is damaged: block size %2 is too small.")
+                                .arg(fileName())
+                                .arg(size));
+    }
+    m_size = m_file.size();
+}
+
+void MemoFile::close()
+{
+    m_file.close();
+}
+
+qint64 MemoFile::blockCount() const
+{
+    return (m_size + m_blockSize - 1) / m_blockSize;
+}
+
+QByteArray MemoFile::read(quint32 block) const
+{
+    const qint64 position = qint64(block) * m_blockSize;
+    if (block == 0 || position >= m_size)
+        throw PlatformError(QStringLiteral("memo block %1 lies past the end of %2 (%3 blocks)")
+                                .arg(block)
+                                .arg(fileName())
+                                .arg(blockCount()));
+    if (!m_file.seek(position))
+        throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(fileName(), m_file.errorString()));
+    if (m_kind == MemoKind::Dbase4) {
+        const QByteArray head = m_file.read(8);
+        if (head.size() < 8 || !head.startsWith(QByteArrayView(kDbase4Signature, 4)))
+            throw PlatformError(
+                QStringLiteral("memo block %1 of %2 does not start a memo").arg(block).arg(fileName()));
+        const quint32 length = qFromLittleEndian<quint32>(head.constData() + 4);
+        if (length < 8 || length > kMaxMemo || position + length > m_size)
+            throw PlatformError(
+                QStringLiteral("the memo at block %1 of %2 claims %3 bytes, past the end of the file")
+                    .arg(block)
+                    .arg(fileName())
+                    .arg(length));
+        QByteArray bytes = m_file.read(length - 8);
+        // Some writers end the text with 1A inside the counted length as well.
+        const qsizetype mark = bytes.indexOf('\x1A');
+        if (mark >= 0)
+            bytes.truncate(mark);
+        return bytes;
+    }
+    // dBASE III: the text runs to the first 1A, across blocks when needed.
+    QByteArray bytes;
+    while (m_file.pos() < m_size && bytes.size() < kMaxMemo) {
+        const QByteArray chunk = m_file.read(m_blockSize);
+        if (chunk.isEmpty())
+            break;
+        const qsizetype mark = chunk.indexOf('\x1A');
+        if (mark >= 0) {
+            bytes.append(chunk.left(mark));
+            return bytes;
+        }
+        bytes.append(chunk);
+    }
+    return bytes;
+}
+
+quint32 MemoFile::append(const QByteArray &bytes, FileWriter &writer)
+{
+    const quint32 block = static_cast<quint32>(qMax<qint64>(m_nextFree, blockCount()));
+    QByteArray stored;
+    if (m_kind == MemoKind::Dbase4) {
+        stored.resize(8);
+        memcpy(stored.data(), kDbase4Signature, 4);
+        qToLittleEndian<quint32>(static_cast<quint32>(bytes.size() + 8), stored.data() + 4);
+        stored.append(bytes);
+    } else {
+        stored = bytes + "\x1A\x1A";
+    }
+    const qint64 blocks = (stored.size() + m_blockSize - 1) / m_blockSize;
+    stored.append(QByteArray(blocks * m_blockSize - stored.size(), '\0'));
+    writer.write(m_file, qint64(block) * m_blockSize, stored);
+    writer.flush(m_file);
+    const quint32 nextFree = block + static_cast<quint32>(blocks);
+    m_size = qMax(m_size, qint64(nextFree) * m_blockSize);
+    QByteArray header(4, '\0');
+    qToLittleEndian<quint32>(nextFree, header.data());
+    writer.write(m_file, 0, header);
+    writer.flush(m_file);
+    m_nextFree = nextFree;
+    return block;
+}
+
+} // namespace dbf
