@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The devices behind COM1..COM4: /dev/ttyS0../dev/ttyS3 unless the settings key names another
+// device (a USB adapter, the simulator's pseudo-terminal) in its text value "COM1".."COM4".
+struct ComDevices {
+    QStringList paths = defaultPaths(); // paths[0] is COM1
+
+    static QStringList defaultPaths();
+    static QString defaultPath(int comPort); // 1..4
+    QString path(int comPort) const;         // 1..4; empty for other numbers
+};

@@ -1,0 +1,192 @@
+#include "app/RegFileSettingsStore.h"
+
+#include "app/PlatformError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+namespace {
+
+constexpr qint64 LargestSettingsFile = 1024 * 1024;
+
+QString sectionPathFor(const QString &keyName)
+{
+    return QStringLiteral("HKEY_CURRENT_USER\\") + keyName;
+}
+
+bool hasControlCharacter(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+// A key name is one path component: no separators, no control characters, not . or ..
+bool isValidKeyName(const QString &keyName)
+{
+    return !keyName.isEmpty() && keyName != QLatin1String(".") && keyName != QLatin1String("..") &&
+           !keyName.contains(QLatin1Char('/')) && !keyName.contains(QLatin1Char('\\')) &&
+           !keyName.contains(QLatin1Char('[')) && !keyName.contains(QLatin1Char(']')) &&
+           !hasControlCharacter(keyName);
+}
+
+[[noreturn]] void failedToGet(const QString &name)
+{
+    throw PlatformError(QStringLiteral("Failed to get data for '%1'").arg(name));
+}
+
+[[noreturn]] void failedToSet(const QString &name)
+{
+    throw PlatformError(QStringLiteral("Failed to set data for '%1'").arg(name));
+}
+
+[[noreturn]] void invalidType(const QString &name)
+{
+    throw PlatformError(QStringLiteral("Invalid data type for '%1'").arg(name));
+}
+
+} // namespace
+
+RegFileSettingsStore::RegFileSettingsStore(const QString &folder, FileReplacer replaceFile)
+    : m_folder(folder), m_replaceFile(std::move(replaceFile))
+{}
+
+QString RegFileSettingsStore::defaultFolder()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::home().filePath(QStringLiteral(".config"));
+    return QDir(base).filePath(QStringLiteral("dorvane"));
+}
+
+QString RegFileSettingsStore::filePath(const QString &keyName) const
+{
+    return QDir(m_folder).filePath(keyName + QStringLiteral(".reg"));
+}
+
+bool RegFileSettingsStore::openKey(const QString &keyName, bool canCreate)
+{
+    closeKey();
+    if (!isValidKeyName(keyName))
+        return false;
+    const QString path = filePath(keyName);
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink()) {
+        m_key = OpenKey{sectionPathFor(keyName), path, readDocument(path)};
+        return true;
+    }
+    if (!canCreate)
+        return false;
+    return createKey(keyName, path);
+}
+
+regfile::Document RegFileSettingsStore::readDocument(const QString &path) const
+{
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+        throw PlatformError(QStringLiteral("Cannot read the settings file %1: %2")
+                                .arg(QDir::toNativeSeparators(path), file.error() == QFileDevice::NoError
+                                                                         ? QStringLiteral("it is a folder")
+                                                                         : file.errorString()));
+    if (file.size() > LargestSettingsFile)
+        throw PlatformError(QStringLiteral("The settings file %1 is damaged: it is larger than %2 bytes")
+                                .arg(QDir::toNativeSeparators(path))
+                                .arg(LargestSettingsFile));
+    const regfile::ParseResult result = regfile::parse(file.read(LargestSettingsFile + 1));
+    if (!result.document) {
+        const QString where =
+            result.error.line > 0 ? QStringLiteral("line %1: ").arg(result.error.line) : QString();
+        throw PlatformError(QStringLiteral("The settings file %1 is damaged: %2%3")
+                                .arg(QDir::toNativeSeparators(path), where, result.error.reason));
+    }
+    return *result.document;
+}
+
+bool RegFileSettingsStore::createKey(const QString &keyName, const QString &path)
+{
+    const QFileInfo folder(m_folder);
+    if (!folder.exists()) {
+        if (!QDir().mkpath(folder.absolutePath()))
+            return false;
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    regfile::Document document;
+    document.sections.append(regfile::Section{sectionPathFor(keyName), {}});
+    if (!m_replaceFile(path, regfile::serialize(document)).isEmpty())
+        return false;
+    m_key = OpenKey{sectionPathFor(keyName), path, document};
+    return true;
+}
+
+void RegFileSettingsStore::closeKey()
+{
+    m_key.reset();
+}
+
+const regfile::Value *RegFileSettingsStore::findValue(const QString &name) const
+{
+    if (!m_key)
+        return nullptr;
+    const regfile::Section *section = m_key->document.find(m_key->sectionPath);
+    return section ? section->find(name) : nullptr;
+}
+
+bool RegFileSettingsStore::valueExists(const QString &name) const
+{
+    return findValue(name) != nullptr;
+}
+
+int32_t RegFileSettingsStore::readInteger(const QString &name) const
+{
+    const regfile::Value *value = findValue(name);
+    // As the registry does: a value that does not fit the four bytes asked for cannot be read at
+    // all; one that fits but is of another type is the wrong type.
+    if (!value || value->dataSize() > 4)
+        failedToGet(name);
+    if (value->type != regfile::Dword)
+        invalidType(name);
+    if (value->form == regfile::Value::Form::Dword)
+        return int32_t(value->dword);
+    QByteArray bytes = value->bytes;
+    bytes.resize(4, '\0');
+    return qFromLittleEndian<int32_t>(bytes.constData());
+}
+
+QString RegFileSettingsStore::readString(const QString &name) const
+{
+    if (!m_key)
+        failedToGet(name);
+    const regfile::Value *value = findValue(name);
+    if (!value || value->dataSize() == 0)
+        return {};
+    if (!value->isText())
+        invalidType(name);
+    return value->textValue();
+}
+
+void RegFileSettingsStore::writeInteger(const QString &name, int32_t value)
+{
+    writeValue(regfile::Value::fromDword(name, uint32_t(value)));
+}
+
+void RegFileSettingsStore::writeString(const QString &name, const QString &value)
+{
+    writeValue(regfile::Value::fromText(name, value));
+}
+
+void RegFileSettingsStore::writeValue(const regfile::Value &value)
+{
+    if (!m_key || hasControlCharacter(value.name))
+        failedToSet(value.name);
+    regfile::Document changed = m_key->document;
+    regfile::Section *section = changed.find(m_key->sectionPath);
+    if (!section) {
+        changed.sections.append(regfile::Section{m_key->sectionPath, {}});
+        section = &changed.sections.last();
+    }
+    section->set(value);
+    if (!m_replaceFile(m_key->filePath, regfile::serialize(changed)).isEmpty())
+        failedToSet(value.name);
+    m_key->document = std::move(changed);
+}
