@@ -1,13 +1,23 @@
 #pragma once
 
-#include <QString>
+#include <QColor>
+#include <QStringList>
 
-struct ProgramState;
+class QWidget;
 
-// The two operator roles, told apart by the password typed on the start screen alone.
-enum class OperatorRole { Rejected, Administrator, User };
+// What the user role may not touch: the reader options and parameters, the reader buttons,
+// "Save to card", the system code and both passwords. The controls are found by name anywhere
+// below the window, so the pages keep them wherever their layout puts them.
+//
+// Applies the nine steps in order and returns the names of the controls that were not found
+// (empty when everything was restricted); a missing control is also reported as a warning.
+QStringList ApplyUserRestrictions(QWidget *window);
 
-// The login check: the typed text against the administrator password first, then against the
-// user password. Both compare exactly (case-sensitive, no trimming); an empty password is valid.
-// When the two passwords are equal the administrator role wins.
-OperatorRole RoleForPassword(const QString &typed, const ProgramState &state);
+// The names of every control the user role disables, in the order they are disabled.
+QStringList UserRestrictedControlNames();
+
+// The colour of the three restricted edits (the desktop's inactive caption colour).
+QColor InactiveCaptionColour();
+
+// What the system code edit shows instead of the code in the user role.
+inline constexpr char HiddenSystemCode[] = "********";

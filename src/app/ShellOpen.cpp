@@ -26,6 +26,11 @@ QUrl HelpFileUrl()
     return QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("gatrix.chm")));
 }
 
+void OpenHelpFile()
+{
+    ShellOpen(HelpFileUrl(), ShellShowMode::Maximised);
+}
+
 ShellOpener setShellOpener(ShellOpener replacement)
 {
     ShellOpener previous = std::move(currentOpener());

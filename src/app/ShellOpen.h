@@ -17,6 +17,9 @@ void ShellOpen(const QUrl &address, ShellShowMode showMode);
 // The help file "gatrix.chm", looked up in the working directory at the moment of the call.
 QUrl HelpFileUrl();
 
+// "Help" > "Help file": opens the help file, its window maximised.
+void OpenHelpFile();
+
 // Tests install an opener that records the request instead of starting a viewer; empty restores
 // the desktop's. Returns the previous one.
 using ShellOpener = std::function<void(const ShellRequest &)>;
