@@ -62,7 +62,7 @@ void MemoFile::open(bool writable)
 {
     close();
     if (!QFileInfo::exists(m_path))
-        throw PlatformError(QStringLiteral("The memo file %1 is missing.").arg(m_path));
+        throw PlatformError(QStringLiteral("The memo file %1 is missing.").arg(fileName()));
     if (!m_file.open((writable ? QIODevice::ReadWrite : QIODevice::ReadOnly) | QIODevice::Unbuffered))
         throw PlatformError(QStringLiteral("Cannot open %1: %2.").arg(m_path, m_file.errorString()));
     const QByteArray header = m_file.read(512);

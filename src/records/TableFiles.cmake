@@ -14,3 +14,7 @@ target_sources(dorvane_core PRIVATE
     Field.h Field.cpp
     Table.h Table.cpp
 )
+target_sources(dorvane_core PRIVATE
+    TableSchemas.h TableSchemas.cpp
+    TableCreator.h TableCreator.cpp
+)

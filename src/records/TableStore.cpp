@@ -77,8 +77,11 @@ int TableStore::fieldPosition(const QString &name) const
     return m_positions.value(name.toUpper(), 0);
 }
 
-void TableStore::fieldError(int position, const QString &what) const
+void TableStore::fieldError(int position, const QString &message) const
 {
+    QString what = message;
+    while (what.endsWith(QLatin1Char('.')))
+        what.chop(1);
     throw PlatformError(QStringLiteral("%1, field %2: %3.").arg(fileName(), field(position).name, what));
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "records/DbfTypes.h"
+
+#include <QList>
+#include <QString>
+
+// The fields of the program's three tables. The widths hold every value the program writes:
+// NUMBER up to 65535, INDEX up to 16, ID_CZYT up to 96, TIME up to 200, "Group "/"Reader " with
+// a number, "Lack of assignment!" in GROUP, and names of real length.
+namespace schemas {
+
+struct TableSchema {
+    QString fileName; // e.g. "osoby.dbf"
+    QList<dbf::FieldDef> fields;
+};
+
+TableSchema users();   // osoby.dbf
+TableSchema groups();  // grupa.dbf: ID_GRUPY, NAME, NOTES, then P1..P96 at positions 4..99
+TableSchema readers(); // sprzet.dbf
+QList<TableSchema> all();
+
+} // namespace schemas

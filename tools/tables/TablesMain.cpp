@@ -1,0 +1,52 @@
+// dorvane-tables: makes the program's three empty tables, and prints or checks any dBASE table.
+//   dorvane-tables create DIR   osoby.dbf, grupa.dbf, sprzet.dbf with their memo files in DIR
+//   dorvane-tables dump FILE    header facts and every record as JSON lines
+//   dorvane-tables check FILE   reports damage; exit status 1 when any is found
+#include "TableCheck.h"
+#include "TableDump.h"
+#include "app/PlatformError.h"
+#include "records/TableCreator.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTextStream>
+
+namespace {
+
+int usage(QTextStream &err)
+{
+    err << "usage: dorvane-tables create DIR | dump FILE | check FILE\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() != 2)
+        return usage(err);
+    const QString &command = args[0];
+    const QString &target = args[1];
+    try {
+        if (command == QLatin1String("create")) {
+            dbf::createProgramTables(target);
+            out << "created osoby.dbf, grupa.dbf, sprzet.dbf with their memo files in " << target << '\n';
+            return 0;
+        }
+        if (command == QLatin1String("dump")) {
+            dumpTable(target, out);
+            return 0;
+        }
+        if (command == QLatin1String("check"))
+            return checkTable(target, out) ? 0 : 1;
+    } catch (const PlatformError &error) {
+        out.flush();
+        err << "dorvane-tables: " << error.message() << '\n';
+        return 1;
+    }
+    return usage(err);
+}
