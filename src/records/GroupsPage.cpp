@@ -169,7 +169,7 @@ void GroupsPage::Button10Click()
         DisplayBatch usersBatch(m_users);
         DisplayBatch groupsBatch(m_groups);
         m_users.first();
-        const Field group = m_users.fieldByName(QStringLiteral("GROUP"));
+        Field group = m_users.fieldByName(QStringLiteral("GROUP"));
         while (!m_users.eof()) {
             if (!remaining.contains(group.asString())) {
                 m_users.edit();
