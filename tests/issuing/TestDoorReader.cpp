@@ -1,4 +1,5 @@
-#include "sim/DoorReader.h"
+#include "DoorReader.h"
+#include "DoorReaderCommands.h"
 
 #include "card/CardCode.h"
 #include "issuing/ReaderCardPayload.h"
@@ -190,6 +191,43 @@ private slots:
             QCOMPARE(line(reader, cardImage(42, 5, 0, UserCardPayload(QStringLiteral("Staff"), others))),
                      QStringLiteral("denied no-right"));
         }
+    }
+
+    // The simulator's "present N" command: each of the 96 readers keeps its own state.
+    void presentCommand_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("no reader 0") << "present 0"
+                                     << "error: present needs a reader number from 1 to 96";
+        QTest::newRow("no reader 97") << "present 97"
+                                      << "error: present needs a reader number from 1 to 96";
+        QTest::newRow("not a number") << "present 1x"
+                                      << "error: present needs a reader number from 1 to 96";
+        QTest::newRow("missing number") << "present"
+                                        << "error: present needs a reader number from 1 to 96";
+        QTest::newRow("configured reader") << "present 10"
+                                           << "granted";
+        QTest::newRow("another reader still answers to code 1") << "present 11"
+                                                                << "denied system";
+    }
+    void presentCommand()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, answer);
+        SimCard card(SimCard::Password{});
+        DoorReaders readers;
+        SimCommandTable table;
+        AddDoorReaderCommands(table, readers);
+        SimCommandContext context{card, {}};
+
+        card.hold(configurationCard(1, ReaderSettings{123456, 10, 5, false, false, false}));
+        QCOMPARE(RunCommandLine(table, context, "present 10"),
+                 std::string("configured S=123456 addr=3/2/40 time=5 flags=00"));
+        card.hold(userCard(123456, 7, 0, {10}));
+        QCOMPARE(QString::fromStdString(RunCommandLine(table, context, command.toStdString())), answer);
+        card.remove();
+        QCOMPARE(RunCommandLine(table, context, "present 10"), std::string("denied no-card"));
     }
 };
 

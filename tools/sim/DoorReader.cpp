@@ -1,5 +1,8 @@
 #include "DoorReader.h"
 
+#include "SimCodeFrame.h"
+
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -11,50 +14,20 @@ struct CardCodeRead {
     int index = 0;
 };
 
-int bitAt(const DoorReader::CardImage &card, int streamBit)
-{
-    // The 64-bit code frame fills blocks 1 and 2 (image bytes 4..11), most significant bit first.
-    const uint8_t byte = card[static_cast<size_t>(4 + streamBit / 8)];
-    return (byte >> (7 - streamBit % 8)) & 1;
-}
-
-// Nine header bits, ten rows of four data bits and an even parity bit, four even column parity
-// bits, a stop bit 0. Nothing when any of it is wrong.
+// The code frame fills blocks 1 and 2 (image bytes 4..11).
 std::optional<CardCodeRead> readCodeFrame(const DoorReader::CardImage &card)
 {
-    for (int bit = 0; bit < 9; ++bit) {
-        if (!bitAt(card, bit))
-            return std::nullopt;
-    }
-    std::array<int, 10> nibbles{};
-    int columns = 0;
-    for (int row = 0; row < 10; ++row) {
-        int nibble = 0;
-        int ones = 0;
-        for (int bit = 0; bit < 5; ++bit) {
-            const int value = bitAt(card, 9 + row * 5 + bit);
-            ones += value;
-            if (bit < 4)
-                nibble = nibble << 1 | value;
-        }
-        if (ones % 2 != 0)
-            return std::nullopt;
-        nibbles[static_cast<size_t>(row)] = nibble;
-        columns ^= nibble;
-    }
-    for (int bit = 0; bit < 4; ++bit)
-        columns ^= bitAt(card, 59 + bit) << (3 - bit);
-    if (columns != 0 || bitAt(card, 63) != 0)
+    std::array<uint8_t, 8> frame{};
+    std::copy(card.begin() + 4, card.begin() + 12, frame.begin());
+    const std::optional<std::array<uint8_t, 5>> code = DecodeSimCodeFrame(frame);
+    if (!code)
         return std::nullopt;
-
-    auto byte = [&](int n) {
-        return nibbles[static_cast<size_t>(2 * n)] << 4 | nibbles[static_cast<size_t>(2 * n + 1)];
-    };
-    CardCodeRead code;
-    code.cardNumber = byte(0) << 8 | byte(1);
-    code.systemCode = (nibbles[8] << 16) | byte(2) << 8 | byte(3);
-    code.index = nibbles[9];
-    return code;
+    const auto &bytes = *code;
+    CardCodeRead read;
+    read.cardNumber = bytes[0] << 8 | bytes[1];
+    read.systemCode = (bytes[4] >> 4) << 16 | bytes[2] << 8 | bytes[3];
+    read.index = bytes[4] & 0x0F;
+    return read;
 }
 
 const uint8_t *block(const DoorReader::CardImage &card, int number)

@@ -16,7 +16,7 @@
 // its duplicate index is not below the highest index the reader has seen for that card number (an
 // older duplicate counts as lost) and the reader's right bit is set.
 //
-// The code frame of blocks 1 and 2 is decoded here independently of the program's encoder.
+// The code frame of blocks 1 and 2 is read by the simulator's own decoder, not the program's.
 class DoorReader {
 public:
     // Card blocks 0 to 7, four bytes each.

@@ -7,6 +7,7 @@
 // With --log, every frame received is logged as "<monotonic ms> <hex bytes>" and every
 // rejected or refused frame as "<ms> rejected <why>: <hex bytes>" / "<ms> refused <why>: ...".
 
+#include "DoorReaderCommands.h"
 #include "FrameParser.h"
 #include "SimCard.h"
 #include "SimCommands.h"
@@ -109,6 +110,7 @@ public:
             m_card.hold(image);
         }
         AddCardCommands(m_commands);
+        AddDoorReaderCommands(m_commands, m_doorReaders);
     }
 
     SimCommandTable &commands() { return m_commands; }
@@ -203,6 +205,7 @@ private:
     }
 
     SimCard m_card;
+    DoorReaders m_doorReaders; // "present N" holds the card to door reader N
     SimCommandTable m_commands;
     FrameParser m_parser;
     std::ofstream m_log;
