@@ -1,0 +1,5 @@
+# Suites of the dBASE table layer.
+add_library(dorvane_table_fixture STATIC TableFixture.h TableFixture.cpp)
+target_link_libraries(dorvane_table_fixture PUBLIC dorvane_core Qt6::Test)
+
+dorvane_add_test(NAME test_table_cursor SOURCES TestTableCursor.cpp LIBS dorvane_table_fixture LABELS records)
