@@ -1,0 +1,415 @@
+#include "PagesFixture.h"
+#include "common/TestSupport.h"
+#include "records/DBEdit.h"
+#include "records/DBGrid.h"
+#include "records/DBLookupComboBox.h"
+#include "records/DBMemo.h"
+#include "records/TableModel.h"
+#include "records/UsersPage.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+QString colourOf(const QWidget *control)
+{
+    return control->property("systemColour").toString();
+}
+
+QString currentText(Table &table, const char *field)
+{
+    return table.fieldByName(QLatin1String(field)).asString();
+}
+} // namespace
+
+class TestUsersPage : public QObject {
+    Q_OBJECT
+private slots:
+    void startsConfirmedWithTypableNames();
+    void editAndConfirmSwitchControls();
+    void addNumbersOneAboveLargest_data();
+    void addNumbersOneAboveLargest();
+    void addTakesGroupOfLastUser();
+    void addRefusesBeyondSixteenBits();
+    void keystrokeReachesGridAndFileAtOnce();
+    void textOutsideCodePageIsRefused();
+    void noteIsStoredWhenAnotherUserIsSelected();
+    void removeDeletesCurrentAtOnce();
+    void groupSelectorFollowsUsers();
+    void groupSelectorKeepsOperatorsChoice();
+    void choosingGroupWritesUsersGroup();
+};
+
+void TestUsersPage::startsConfirmedWithTypableNames()
+{
+    ProgramTables tables;
+    UsersPage page(*tables.users, *tables.groups);
+    QVERIFY(!page.DBEdit8->isReadOnly());
+    QVERIFY(!page.DBEdit2->isReadOnly());
+    QVERIFY(!page.DBMemo1->isReadOnly());
+    QVERIFY(page.DBLB2->isReadOnly());
+    QVERIFY(page.DBEdit5->isReadOnly());
+    QVERIFY(page.DBEdit1->isReadOnly());
+    QCOMPARE(colourOf(page.DBEdit8), QStringLiteral("clActiveBorder"));
+    QCOMPARE(colourOf(page.DBEdit2), QStringLiteral("clActiveBorder"));
+    QCOMPARE(colourOf(page.DBMemo1), QStringLiteral("clInactiveBorder"));
+    QCOMPARE(colourOf(page.DBLB2), QStringLiteral("clInactiveBorder"));
+    QCOMPARE(colourOf(page.DBEdit5), QStringLiteral("clInactiveBorder"));
+    QCOMPARE(colourOf(page.DBEdit1), QStringLiteral("clInactiveBorder"));
+    QCOMPARE(colourOf(page.DBGrid1), QStringLiteral("clSilver"));
+    QVERIFY(!page.Button9->isEnabled());
+    QVERIFY(!page.Button7->isEnabled());
+    QVERIFY(page.SpeedButton3->isChecked());
+    QVERIFY(!page.SpeedButton4->isChecked());
+    // The card controls of the page are present, named and captioned, and left to the card work.
+    QCOMPARE(page.findChild<QPushButton *>(QStringLiteral("Button4"))->text(), QStringLiteral("Program"));
+    QCOMPARE(page.findChild<QPushButton *>(QStringLiteral("Button3"))->text(),
+             QStringLiteral("Delete withdrawal "));
+    QCOMPARE(page.findChild<QPushButton *>(QStringLiteral("Button2"))->text(), QStringLiteral("Read"));
+    QCOMPARE(page.CBox2->text(), QStringLiteral(" Duplicate card"));
+}
+
+void TestUsersPage::editAndConfirmSwitchControls()
+{
+    ProgramTables tables;
+    putUser(*tables.users, 1, QStringLiteral("Nowak"));
+    tables.users->first();
+    UsersPage page(*tables.users, *tables.groups);
+    page.show();
+
+    page.SpeedButton4->click();
+    QVERIFY(page.SpeedButton4->isChecked());
+    QVERIFY(!page.SpeedButton3->isChecked());
+    QVERIFY(page.Button9->isEnabled());
+    QVERIFY(page.Button7->isEnabled());
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{page.DBEdit8, page.DBEdit2, page.DBMemo1, page.DBLB2})
+        QCOMPARE(colourOf(control), QStringLiteral("clWindow"));
+    QVERIFY(!page.DBLB2->isReadOnly());
+    QCOMPARE(colourOf(page.DBEdit5), QStringLiteral("clInactiveBorder"));
+
+    page.SpeedButton3->click();
+    QVERIFY(page.SpeedButton3->isChecked());
+    QVERIFY(!page.Button9->isEnabled());
+    QVERIFY(page.DBEdit8->isReadOnly());
+    QVERIFY(page.DBEdit2->isReadOnly());
+    QVERIFY(page.DBMemo1->isReadOnly());
+    QVERIFY(page.DBLB2->isReadOnly());
+    QCOMPARE(colourOf(page.DBEdit8), QStringLiteral("clActiveBorder"));
+    QCOMPARE(colourOf(page.DBLB2), QStringLiteral("clActiveBorder"));
+    QCOMPARE(colourOf(page.DBMemo1), QStringLiteral("clInactiveBorder"));
+
+    // After the first "Confirm" the surname no longer takes typing.
+    QTest::keyClicks(page.DBEdit8, QStringLiteral("x"));
+    QCOMPARE(currentText(*tables.users, "SURNAME"), QStringLiteral("Nowak"));
+
+    // Pressing the button already down runs its action again.
+    page.SpeedButton3->click();
+    QVERIFY(page.SpeedButton3->isChecked());
+}
+
+void TestUsersPage::addNumbersOneAboveLargest_data()
+{
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<int>("currentRow");
+    QTest::addColumn<int>("removedRow"); // -1: none
+    QTest::addColumn<int>("expected");
+    QTest::newRow("empty table") << QList<int>{} << 0 << -1 << 1;
+    QTest::newRow("1, 7, 3 with the first current") << QList<int>{1, 7, 3} << 1 << -1 << 8;
+    QTest::newRow("1, 7, 3 with the last current") << QList<int>{1, 7, 3} << 3 << -1 << 8;
+    QTest::newRow("largest removed is given again") << QList<int>{1, 2, 3, 4, 5} << 1 << 5 << 5;
+}
+
+void TestUsersPage::addNumbersOneAboveLargest()
+{
+    QFETCH(QList<int>, numbers);
+    QFETCH(int, currentRow);
+    QFETCH(int, removedRow);
+    QFETCH(int, expected);
+    ProgramTables tables;
+    for (int number : numbers)
+        putUser(*tables.users, number, QStringLiteral("S%1").arg(number));
+    UsersPage page(*tables.users, *tables.groups);
+    page.SpeedButton4->click();
+    if (removedRow > 0) {
+        tables.users->setRecNo(removedRow);
+        page.Button7->click();
+    }
+    if (currentRow > 0)
+        tables.users->setRecNo(currentRow);
+
+    page.Button9->click();
+
+    QCOMPARE(tables.users->fieldByName(QStringLiteral("NUMBER")).asInteger(), expected);
+    QCOMPARE(tables.users->recNo(), tables.users->recordCount());
+    QCOMPARE(tables.users->state(), Table::State::Browse);
+    const QStringList onDisk =
+        columnOnDisk(tables.path(QStringLiteral("osoby.dbf")), QStringLiteral("NUMBER"));
+    QCOMPARE(onDisk.last(), QString::number(expected));
+    QCOMPARE(columnOnDisk(tables.path(QStringLiteral("osoby.dbf")), QStringLiteral("INDEX")).last(),
+             QStringLiteral("0"));
+    QCOMPARE(columnOnDisk(tables.path(QStringLiteral("osoby.dbf")), QStringLiteral("SURNAME")).last(),
+             QString());
+    // The new user is the grid's last row and its current one.
+    QCOMPARE(page.DBGrid1->currentIndex().row(), tables.users->recordCount() - 1);
+    QCOMPARE(page.DBGrid1->tableModel()->text(tables.users->recordCount() - 1, 0), QString::number(expected));
+}
+
+void TestUsersPage::addTakesGroupOfLastUser()
+{
+    ProgramTables tables;
+    putGroup(*tables.groups, 1, QStringLiteral("G1"));
+    putGroup(*tables.groups, 2, QStringLiteral("G2"));
+    putUser(*tables.users, 1, QStringLiteral("A"), QStringLiteral("G1"));
+    putUser(*tables.users, 2, QStringLiteral("B"), QStringLiteral("G2"));
+    tables.users->first();
+    tables.groups->first();
+    UsersPage page(*tables.users, *tables.groups);
+    QCOMPARE(currentText(*tables.groups, "NAME"), QStringLiteral("G1"));
+
+    page.SpeedButton4->click();
+    page.Button9->click();
+
+    QCOMPARE(tables.users->fieldByName(QStringLiteral("NUMBER")).asInteger(), 3);
+    QCOMPARE(currentText(*tables.users, "GROUP"), QStringLiteral("G2"));
+    QCOMPARE(columnOnDisk(tables.path(QStringLiteral("osoby.dbf")), QStringLiteral("GROUP")),
+             (QStringList{QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G2")}));
+
+    // With no groups at all a new user gets an empty group.
+    ProgramTables noGroups;
+    UsersPage emptyPage(*noGroups.users, *noGroups.groups);
+    emptyPage.SpeedButton4->click();
+    emptyPage.Button9->click();
+    QCOMPARE(currentText(*noGroups.users, "GROUP"), QString());
+    QCOMPARE(noGroups.users->recordCount(), 1);
+}
+
+void TestUsersPage::addRefusesBeyondSixteenBits()
+{
+    ProgramTables tables;
+    putUser(*tables.users, 12, QStringLiteral("Low"));
+    putUser(*tables.users, 65535, QStringLiteral("Last"));
+    UsersPage page(*tables.users, *tables.groups);
+    page.SpeedButton4->click();
+    MessageRecorder messages;
+
+    page.Button9->click();
+
+    QCOMPARE(messages.boxes.size(), 1);
+    QCOMPARE(messages.boxes.first().caption, QStringLiteral("Error"));
+    QCOMPARE(messages.boxes.first().text, QStringLiteral("The maximum quantity of users this 65535."));
+    QCOMPARE(tables.users->recordCount(), 2);
+    QCOMPARE(tables.users->state(), Table::State::Browse);
+    QCOMPARE(columnOnDisk(tables.path(QStringLiteral("osoby.dbf")), QStringLiteral("NUMBER")),
+             (QStringList{QStringLiteral("12"), QStringLiteral("65535")}));
+}
+
+void TestUsersPage::keystrokeReachesGridAndFileAtOnce()
+{
+    ProgramTables tables;
+    putUser(*tables.users, 1, QStringLiteral("Kowal"));
+    putUser(*tables.users, 2, QStringLiteral("Lis"));
+    tables.users->first();
+    UsersPage page(*tables.users, *tables.groups);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    // Right after creation the surname takes typing without "Edit".
+    page.DBEdit8->setFocus();
+    page.DBEdit8->end(false);
+    QTest::keyClicks(page.DBEdit8, QStringLiteral("ski"));
+
+    QCOMPARE(tables.users->state(), Table::State::Browse); // each keystroke was stored
+    QCOMPARE(page.DBGrid1->tableModel()->text(0, 1), QStringLiteral("Kowalski"));
+    QCOMPARE(columnOnDisk(tables.path(QStringLiteral("osoby.dbf")), QStringLiteral("SURNAME")),
+             (QStringList{QStringLiteral("Kowalski"), QStringLiteral("Lis")}));
+
+    QTest::keyClicks(page.DBEdit2, QStringLiteral("Jan"));
+    QCOMPARE(columnOnDisk(tables.path(QStringLiteral("osoby.dbf")), QStringLiteral("NAME")).first(),
+             QStringLiteral("Jan"));
+    QCOMPARE(page.DBGrid1->tableModel()->text(0, 2), QStringLiteral("Jan"));
+
+    // Polish letters go through the table's code page.
+    typeText(page.DBEdit8, QStringLiteral("-Żółć"));
+    QCOMPARE(columnOnDisk(tables.path(QStringLiteral("osoby.dbf")), QStringLiteral("SURNAME")).first(),
+             QStringLiteral("Kowalski-Żółć"));
+
+    // The edits show the user the grid selects.
+    clickRow(page.DBGrid1, 1);
+    QCOMPARE(tables.users->recNo(), 2);
+    QCOMPARE(page.DBEdit8->text(), QStringLiteral("Lis"));
+    QCOMPARE(page.DBEdit1->text(), QStringLiteral("2"));
+}
+
+void TestUsersPage::textOutsideCodePageIsRefused()
+{
+    ProgramTables tables;
+    putUser(*tables.users, 1, QStringLiteral("Kowal"));
+    tables.users->first();
+    UsersPage page(*tables.users, *tables.groups);
+    page.show();
+    MessageRecorder messages;
+
+    page.DBEdit8->setFocus();
+    page.DBEdit8->end(false);
+    typeText(page.DBEdit8, QStringLiteral("漢"));
+
+    QCOMPARE(messages.boxes.size(), 1);
+    QCOMPARE(messages.boxes.first().icon, QMessageBox::Critical);
+    QVERIFY2(messages.boxes.first().text.contains(QStringLiteral("SURNAME")),
+             qPrintable(messages.boxes.first().text));
+    QCOMPARE(page.DBEdit8->text(), QStringLiteral("Kowal"));
+    QCOMPARE(currentText(*tables.users, "SURNAME"), QStringLiteral("Kowal"));
+    tables.users->refresh();
+    QCOMPARE(columnOnDisk(tables.path(QStringLiteral("osoby.dbf")), QStringLiteral("SURNAME")),
+             QStringList{QStringLiteral("Kowal")});
+    // The edit holds no more characters than the field.
+    QCOMPARE(page.DBEdit8->maxLength(),
+             tables.users->fieldDef(tables.users->fieldPosition("SURNAME")).length);
+}
+
+void TestUsersPage::noteIsStoredWhenAnotherUserIsSelected()
+{
+    ProgramTables tables;
+    putUser(*tables.users, 1, QStringLiteral("A"));
+    putUser(*tables.users, 2, QStringLiteral("B"));
+    tables.users->first();
+    UsersPage page(*tables.users, *tables.groups);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    page.DBMemo1->setFocus();
+    QTest::keyClicks(page.DBMemo1, QStringLiteral("line one"));
+    QTest::keyClick(page.DBMemo1, Qt::Key_Return);
+    QTest::keyClicks(page.DBMemo1, QStringLiteral("two"));
+    QCOMPARE(tables.users->state(), Table::State::Edit);
+    QCOMPARE(columnOnDisk(tables.path(QStringLiteral("osoby.dbf")), QStringLiteral("INFO")).first(),
+             QString());
+
+    clickRow(page.DBGrid1, 1);
+
+    QCOMPARE(tables.users->recNo(), 2);
+    QCOMPARE(page.DBMemo1->toPlainText(), QString());
+    QCOMPARE(columnOnDisk(tables.path(QStringLiteral("osoby.dbf")), QStringLiteral("INFO")).first(),
+             QStringLiteral("line one\r\ntwo"));
+    clickRow(page.DBGrid1, 0);
+    QCOMPARE(page.DBMemo1->toPlainText(), QStringLiteral("line one\ntwo"));
+}
+
+void TestUsersPage::removeDeletesCurrentAtOnce()
+{
+    ProgramTables tables;
+    for (int number = 1; number <= 3; ++number)
+        putUser(*tables.users, number, QStringLiteral("S%1").arg(number));
+    tables.users->setRecNo(2);
+    UsersPage page(*tables.users, *tables.groups);
+    page.SpeedButton4->click();
+    MessageRecorder messages;
+
+    page.Button7->click();
+
+    QVERIFY(messages.boxes.isEmpty());
+    QCOMPARE(currentText(*tables.users, "SURNAME"), QStringLiteral("S3"));
+    QCOMPARE(page.DBEdit8->text(), QStringLiteral("S3"));
+    QCOMPARE(columnOnDisk(tables.path(QStringLiteral("osoby.dbf")), QStringLiteral("SURNAME")),
+             (QStringList{QStringLiteral("S1"), QStringLiteral("S3")}));
+
+    page.Button7->click();
+    page.Button7->click();
+    QVERIFY(tables.users->isEmpty());
+    page.Button7->click(); // nothing left: nothing happens
+    QVERIFY(messages.boxes.isEmpty());
+    QCOMPARE(page.DBEdit8->text(), QString());
+    QCOMPARE(page.DBGrid1->model()->rowCount(), 0);
+}
+
+void TestUsersPage::groupSelectorFollowsUsers()
+{
+    ProgramTables tables;
+    putGroup(*tables.groups, 1, QStringLiteral("G1"));
+    putGroup(*tables.groups, 2, QStringLiteral("G2"));
+    putGroup(*tables.groups, 3, QStringLiteral("g2")); // letter case counts
+    putUser(*tables.users, 1, QStringLiteral("A"), QStringLiteral("g2"));
+    putUser(*tables.users, 2, QStringLiteral("B"), QStringLiteral("G2"));
+    putUser(*tables.users, 3, QStringLiteral("C"), QStringLiteral("Lack of assignment!"));
+    tables.users->first();
+    tables.groups->first();
+    UsersPage page(*tables.users, *tables.groups);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    // At creation the selector applied its rule to the first user.
+    QCOMPARE(currentText(*tables.groups, "NAME"), QStringLiteral("g2"));
+    QCOMPARE(page.DBLB2->currentText(), QStringLiteral("g2"));
+
+    clickRow(page.DBGrid1, 1);
+    QCOMPARE(currentText(*tables.groups, "NAME"), QStringLiteral("G2"));
+    QCOMPARE(page.DBLB2->currentIndex(), 1);
+
+    // A user of no existing group leaves the groups where they were; the selector shows nothing.
+    clickRow(page.DBGrid1, 2);
+    QCOMPARE(currentText(*tables.groups, "NAME"), QStringLiteral("G2"));
+    QCOMPARE(page.DBLB2->currentIndex(), -1);
+    QCOMPARE(page.DBGrid1->tableModel()->text(2, 3), QStringLiteral("Lack of assignment!"));
+}
+
+void TestUsersPage::groupSelectorKeepsOperatorsChoice()
+{
+    ProgramTables tables;
+    putGroup(*tables.groups, 1, QStringLiteral("G1"));
+    putGroup(*tables.groups, 2, QStringLiteral("G2"));
+    putUser(*tables.users, 1, QStringLiteral("A"), QStringLiteral("G2"));
+    putUser(*tables.users, 2, QStringLiteral("B"), QStringLiteral("G2"));
+    putUser(*tables.users, 3, QStringLiteral("C"), QStringLiteral("G1"));
+    tables.users->first();
+    UsersPage page(*tables.users, *tables.groups);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(currentText(*tables.groups, "NAME"), QStringLiteral("G2"));
+
+    // The operator moves the Groups page; the next user of the same group keeps that choice.
+    tables.groups->first();
+    clickRow(page.DBGrid1, 1);
+    QCOMPARE(currentText(*tables.groups, "NAME"), QStringLiteral("G1"));
+
+    // A user of another group moves it again.
+    tables.groups->last();
+    clickRow(page.DBGrid1, 2);
+    QCOMPARE(currentText(*tables.groups, "NAME"), QStringLiteral("G1"));
+    clickRow(page.DBGrid1, 0);
+    QCOMPARE(currentText(*tables.groups, "NAME"), QStringLiteral("G2"));
+}
+
+void TestUsersPage::choosingGroupWritesUsersGroup()
+{
+    ProgramTables tables;
+    putGroup(*tables.groups, 1, QStringLiteral("G1"));
+    putGroup(*tables.groups, 2, QStringLiteral("G2"));
+    putUser(*tables.users, 1, QStringLiteral("A"), QStringLiteral("G1"));
+    putUser(*tables.users, 2, QStringLiteral("B"), QStringLiteral("G1"));
+    tables.users->first();
+    UsersPage page(*tables.users, *tables.groups);
+    page.show();
+
+    // Read-only in the confirmed state: the list does not open, nothing is written.
+    page.DBLB2->showPopup();
+    QVERIFY(!page.DBLB2->view()->isVisible());
+
+    page.SpeedButton4->click();
+    page.DBLB2->setCurrentIndex(1);
+    emit page.DBLB2->activated(1);
+    QCOMPARE(currentText(*tables.users, "GROUP"), QStringLiteral("G2"));
+    QCOMPARE(currentText(*tables.groups, "NAME"), QStringLiteral("G2"));
+    QCOMPARE(tables.users->state(), Table::State::Edit);
+    QCOMPARE(page.DBGrid1->tableModel()->text(0, 3), QStringLiteral("G2"));
+
+    // Stored on "Confirm".
+    page.SpeedButton3->click();
+    QCOMPARE(columnOnDisk(tables.path(QStringLiteral("osoby.dbf")), QStringLiteral("GROUP")),
+             (QStringList{QStringLiteral("G2"), QStringLiteral("G1")}));
+}
+
+QTEST_MAIN(TestUsersPage)
+#include "TestUsersPage.moc"
