@@ -33,6 +33,8 @@ public:
     // Start-up's port selection: gives rs the port and sets PortLabel, for 1..4 only; stores nothing.
     void SelectComPort(int n);
 
+    SerialComponent &rs() const { return m_rs; }
+
     void Timer3Timer();
     void rsAfterReceive(const QByteArray &bytes);
     void rsClose();

@@ -20,6 +20,9 @@ SerialComponent::SerialComponent(QObject *parent) : QObject(parent)
         m_devicePaths.append(defaultDevicePath(n));
     connect(&m_port, &QSerialPort::readyRead, this, &SerialComponent::readAvailable);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialComponent::handleError);
+    m_deferredReceive.setSingleShot(true);
+    m_deferredReceive.setInterval(0);
+    connect(&m_deferredReceive, &QTimer::timeout, this, &SerialComponent::readAvailable);
 }
 
 SerialComponent::~SerialComponent()
@@ -67,12 +70,29 @@ void SerialComponent::send(const QByteArray &bytes)
 {
     if (!m_port.isOpen() || bytes.isEmpty())
         return;
+    const ReceiveHold hold(*this);
     if (m_port.write(bytes) != bytes.size())
         return;
     while (m_port.isOpen() && m_port.bytesToWrite() > 0) {
         if (!m_port.waitForBytesWritten(kWriteTimeoutMs))
             return;
     }
+}
+
+SerialComponent::ReceiveHold::ReceiveHold(SerialComponent &component) : m_component(component)
+{
+    ++m_component.m_receiveHolds;
+}
+
+SerialComponent::ReceiveHold::~ReceiveHold()
+{
+    m_component.releaseReceive();
+}
+
+void SerialComponent::releaseReceive()
+{
+    if (--m_receiveHolds == 0 && m_port.isOpen() && m_port.bytesAvailable() > 0)
+        m_deferredReceive.start();
 }
 
 void SerialComponent::openPort()
@@ -101,6 +121,8 @@ void SerialComponent::closePort()
 
 void SerialComponent::readAvailable()
 {
+    if (m_receiveHolds > 0)
+        return; // delivered by m_deferredReceive once the last hold ends
     const QByteArray bytes = m_port.readAll();
     if (!bytes.isEmpty())
         emit afterReceive(bytes);

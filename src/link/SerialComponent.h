@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QStringList>
+#include <QTimer>
 
 // The serial component the port control drives (`rs`): 19200 baud, 8 data bits, no parity, one
 // stop bit, no flow control, on one of the ports COM1..COM4, each mapped to a device path.
@@ -30,6 +31,20 @@ public:
     // run no event loop. Nothing happens when closed or empty; write failures are not reported.
     void send(const QByteArray &bytes);
 
+    // While a hold exists, received bytes stay in the port and are delivered from the event loop
+    // after the last hold ends, never inside the handler that holds them (a send holds them too,
+    // since QSerialPort reads while waiting for a write to leave).
+    class ReceiveHold {
+    public:
+        explicit ReceiveHold(SerialComponent &component);
+        ~ReceiveHold();
+        ReceiveHold(const ReceiveHold &) = delete;
+        ReceiveHold &operator=(const ReceiveHold &) = delete;
+
+    private:
+        SerialComponent &m_component;
+    };
+
 signals:
     void afterReceive(const QByteArray &bytes);
     // After an open port was closed, by setActive(false) or after a failure of the port.
@@ -43,6 +58,10 @@ private:
     QString openFailureMessage(const QString &device) const;
 
     QSerialPort m_port;
+    void releaseReceive();
+
+    QTimer m_deferredReceive;
+    int m_receiveHolds = 0;
     int m_comPort = 1;
     QStringList m_devicePaths;
 };

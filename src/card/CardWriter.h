@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+class ProgrammerLink;
+class TForm3;
+class QTimer;
+
+// Writes a card image, blocks 1 to 6, through the programmer: the code frame of the card code in
+// blocks 1 and 2, the caller's payload in blocks 3 to 6, one block write frame each with a fixed
+// pause after it, while the progress window shows how far the write has come. No answer of the
+// programmer is awaited.
+class CardWriter {
+public:
+    CardWriter(ProgrammerLink &link, TForm3 &form3, QTimer &Timer1);
+
+    void WriteCardImage(int32_t systemCode, int32_t cardNumber, uint8_t index, //
+                        uint8_t password1, uint8_t password2, uint8_t password3, uint8_t password4,
+                        uint8_t block3Byte1, uint8_t block3Byte2, uint8_t block3Byte3, uint8_t block3Byte4,
+                        uint8_t block4Byte1, uint8_t block4Byte2, uint8_t block4Byte3, uint8_t block4Byte4,
+                        uint8_t block5Byte1, uint8_t block5Byte2, uint8_t block5Byte3, uint8_t block5Byte4,
+                        uint8_t block6Byte1, uint8_t block6Byte2, uint8_t block6Byte3, uint8_t block6Byte4);
+
+private:
+    ProgrammerLink &m_link;
+    TForm3 &m_form3;
+    QTimer &m_timer1;
+};
