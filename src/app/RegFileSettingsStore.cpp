@@ -107,7 +107,7 @@ bool RegFileSettingsStore::createKey(const QString &keyName, const QString &path
 {
     const QFileInfo folder(m_folder);
     if (!folder.exists()) {
-        if (!QDir().mkpath(folder.absolutePath()))
+        if (!QDir().mkpath(m_folder))
             return false;
         QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }

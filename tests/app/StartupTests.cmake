@@ -1,0 +1,4 @@
+# Suites of the settings store, the start-up and the main window.
+dorvane_add_test(NAME test_app_regfile SOURCES TestRegFileFormat.cpp LABELS app)
+dorvane_add_test(NAME test_app_settings SOURCES TestSettingsStore.cpp SettingsFixture.h LABELS app)
+dorvane_add_test(NAME test_app_startup SOURCES TestStartupSettings.cpp SettingsFixture.h LABELS app)

@@ -1,0 +1,256 @@
+#include "SettingsFixture.h"
+#include "app/PlatformError.h"
+#include "app/PortSetting.h"
+#include "app/ProgramState.h"
+#include "app/RegFileSettingsStore.h"
+#include "app/StartupSettings.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+namespace {
+
+// What the settings load left in the edits, the serial component and the Groups page.
+struct RecordingView {
+    QString edit1;
+    QString edit2;
+    ComDevices devices;
+    int selectedPort = 0; // 0: none selected
+    bool hintsFilled = false;
+
+    StartupView view()
+    {
+        return {[this] { return edit1; },
+                [this](const QString &text) { edit1 = text; },
+                [this](const QString &text) { edit2 = text; },
+                [this](const ComDevices &paths) { devices = paths; },
+                [this](int port) { selectedPort = port; },
+                [this] { hintsFilled = true; }};
+    }
+};
+
+// Runs the load as the create event does: a failure stops it and is what the error box shows.
+QString load(ProgramState &state, RecordingView &recorder)
+{
+    RegFileSettingsStore store(RegFileSettingsStore::defaultFolder());
+    try {
+        LoadStartupSettings(state, store, recorder.view());
+    } catch (const PlatformError &error) {
+        return error.message();
+    }
+    return {};
+}
+
+const QByteArray FirstRunFile = "REGEDIT4\n\n[HKEY_CURRENT_USER\\SoftwareRegQ5]\n"
+                                "\"Port\"=dword:00000001\n\"sys_nr\"=\"1\"\n\"sys_nr2\"=\"1\"\n"
+                                "\"admin\"=\"A\"\n\"admin2\"=\"U\"\n\n";
+
+} // namespace
+
+class TestStartupSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void firstRunCreatesTheKeyWithFiveValues()
+    {
+        TempConfigHome home;
+        ProgramState state;
+        RecordingView view;
+        QCOMPARE(load(state, view), QString());
+        QCOMPARE(home.settingsFileContent(), FirstRunFile);
+        QCOMPARE(QFile::permissions(home.settingsFile()),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QCOMPARE(state.PortNumber, 1);
+        QCOMPARE(state.SystemCode, 1);
+        QCOMPARE(state.AdminPassword, QStringLiteral("A"));
+        QCOMPARE(state.UserPassword, QStringLiteral("U"));
+        QCOMPARE(state.Connected, 0);
+        QCOMPARE(view.edit1, QStringLiteral("1"));
+        QCOMPARE(view.edit2, QStringLiteral("1"));
+        QCOMPARE(view.selectedPort, 1);
+        QCOMPARE(view.devices.paths, ComDevices::defaultPaths());
+        QVERIFY(view.hintsFilled);
+
+        // the second run reads the key it made and changes nothing
+        ProgramState again;
+        RecordingView secondView;
+        QCOMPARE(load(again, secondView), QString());
+        QCOMPARE(again.AdminPassword, QStringLiteral("A"));
+        QCOMPARE(home.settingsFileContent(), FirstRunFile);
+    }
+
+    // Each row: the key's values (or a special set-up), the error shown, and what was loaded.
+    void failuresStopTheLoadWhereTheyArise_data()
+    {
+        QTest::addColumn<QByteArray>("values");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("portNumber");
+        QTest::addColumn<QString>("edit1");
+        QTest::addColumn<QString>("admin");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("systemCode");
+        QTest::addColumn<QString>("edit2");
+        QTest::addColumn<int>("selectedPort");
+        QTest::addColumn<bool>("hintsFilled");
+
+        const QByteArray rest =
+            "\"sys_nr\"=\"42\"\n\"sys_nr2\"=\"7\"\n\"admin\"=\"Adm\"\n\"admin2\"=\"Usr\"\n";
+        QTest::newRow("all good, port 3") << "\"Port\"=dword:00000003\n" + rest << QString() << 3 << "42"
+                                          << "Adm"
+                                          << "Usr" << 42 << "7" << 3 << true;
+        QTest::newRow("port 0 selects nothing")
+            << "\"Port\"=dword:00000000\n" + rest << QString() << 0 << "42"
+            << "Adm"
+            << "Usr" << 42 << "7" << 0 << true;
+        QTest::newRow("port 5 selects nothing")
+            << "\"Port\"=dword:00000005\n" + rest << QString() << 5 << "42"
+            << "Adm"
+            << "Usr" << 42 << "7" << 0 << true;
+        QTest::newRow("port -1 selects nothing")
+            << "\"Port\"=dword:ffffffff\n" + rest << QString() << -1 << "42"
+            << "Adm"
+            << "Usr" << 42 << "7" << 0 << true;
+        QTest::newRow("key cannot be created")
+            << QByteArray("<blocked>") << "Failed to set data for 'Port'" << 0 << ""
+            << ""
+            << "" << 0 << "" << 0 << false;
+        QTest::newRow("empty key") << QByteArray() << "Failed to get data for 'Port'" << 0 << ""
+                                   << ""
+                                   << "" << 0 << "" << 0 << false;
+        QTest::newRow("Port missing") << rest << "Failed to get data for 'Port'" << 0 << ""
+                                      << ""
+                                      << "" << 0 << "" << 0 << false;
+        QTest::newRow("Port of five bytes")
+            << "\"Port\"=hex:01,02,03,04,05\n" + rest << "Failed to get data for 'Port'" << 0 << ""
+            << ""
+            << "" << 0 << "" << 0 << false;
+        QTest::newRow("Port as text")
+            << "\"Port\"=\"1\"\n" + rest << "Invalid data type for 'Port'" << 0 << ""
+            << ""
+            << "" << 0 << "" << 0 << false;
+        QTest::newRow("sys_nr as dword") << QByteArray("\"Port\"=dword:00000002\n\"sys_nr\"=dword:00000001\n")
+                                         << "Invalid data type for 'sys_nr'" << 2 << ""
+                                         << ""
+                                         << "" << 0 << "" << 0 << false;
+        QTest::newRow("admin as binary")
+            << QByteArray("\"Port\"=dword:00000002\n\"sys_nr\"=\"5\"\n\"admin\"=hex:41\n")
+            << "Invalid data type for 'admin'" << 2 << "5"
+            << ""
+            << "" << 0 << "" << 0 << false;
+        QTest::newRow("admin2 as dword") << QByteArray("\"Port\"=dword:00000002\n\"sys_nr\"=\"5\"\n\"admin\"="
+                                                       "\"Adm\"\n\"admin2\"=dword:00000001\n")
+                                         << "Invalid data type for 'admin2'" << 2 << "5"
+                                         << "Adm"
+                                         << "" << 0 << "" << 0 << false;
+        QTest::newRow("sys_nr2 as dword")
+            << QByteArray("\"Port\"=dword:00000002\n\"sys_nr\"=\"5\"\n\"admin\"=\"Adm\"\n"
+                          "\"admin2\"=\"Usr\"\n\"sys_nr2\"=dword:00000001\n")
+            << "Invalid data type for 'sys_nr2'" << 2 << "5"
+            << "Adm"
+            << "Usr" << 5 << "" << 0 << false;
+        QTest::newRow("texts missing read as empty")
+            << QByteArray("\"Port\"=dword:00000002\n\"sys_nr\"=\"5\"\n") << QString() << 2 << "5"
+            << ""
+            << "" << 5 << "" << 2 << true;
+        QTest::newRow("sys_nr abc") << QByteArray(
+                                           "\"Port\"=dword:00000002\n\"sys_nr\"=\"abc\"\n\"sys_nr2\"=\"7\"\n"
+                                           "\"admin\"=\"Adm\"\n\"admin2\"=\"Usr\"\n")
+                                    << "'abc' is not a valid integer value." << 2 << "abc"
+                                    << "Adm"
+                                    << "Usr" << 0 << "" << 0 << false;
+        QTest::newRow("sys_nr missing") << QByteArray("\"Port\"=dword:00000002\n\"admin\"=\"Adm\"\n")
+                                        << "'' is not a valid integer value." << 2 << ""
+                                        << "Adm"
+                                        << "" << 0 << "" << 0 << false;
+        QTest::newRow("sys_nr beyond 32 bits")
+            << QByteArray("\"Port\"=dword:00000002\n\"sys_nr\"=\"2147483648\"\n")
+            << "'2147483648' is not a valid integer value." << 2 << "2147483648"
+            << ""
+            << "" << 0 << "" << 0 << false;
+        QTest::newRow("sys_nr negative")
+            << QByteArray("\"Port\"=dword:00000002\n\"sys_nr\"=\"-2147483648\"\n") << QString() << 2
+            << "-2147483648"
+            << ""
+            << "" << int(INT32_MIN) << "" << 2 << true;
+        QTest::newRow("damaged file") << QByteArray("<damaged>")
+                                      << "The settings file %1 is damaged: line 1: "
+                                         "the file does not start with REGEDIT4"
+                                      << 0 << ""
+                                      << ""
+                                      << "" << 0 << "" << 0 << false;
+    }
+    void failuresStopTheLoadWhereTheyArise()
+    {
+        QFETCH(QByteArray, values);
+        QFETCH(QString, error);
+        TempConfigHome home;
+        if (values == "<blocked>")
+            QFile(home.settingsFolder()).open(QIODevice::WriteOnly); // a file where the folder should be
+        else if (values == "<damaged>")
+            home.writeSettingsFile("[HKEY_CURRENT_USER\\SoftwareRegQ5]\n");
+        else
+            home.writeSettingsFile(TempConfigHome::keyFile(values));
+        const QByteArray before = home.settingsFileContent();
+
+        ProgramState state;
+        RecordingView view;
+        QCOMPARE(load(state, view),
+                 error.contains(QLatin1String("%1")) ? error.arg(home.settingsFile()) : error);
+        QTEST(state.PortNumber, "portNumber");
+        QTEST(view.edit1, "edit1");
+        QTEST(state.AdminPassword, "admin");
+        QTEST(state.UserPassword, "user");
+        QTEST(state.SystemCode, "systemCode");
+        QTEST(view.edit2, "edit2");
+        QTEST(view.selectedPort, "selectedPort");
+        QTEST(view.hintsFilled, "hintsFilled");
+        QCOMPARE(state.PortLabel, QString()); // the port selection sets it, not the load
+        QCOMPARE(state.Connected, 0);
+        QCOMPARE(home.settingsFileContent(), before); // an existing key is never completed or repaired
+    }
+
+    void devicePathsOverrideTheStandardPorts()
+    {
+        TempConfigHome home;
+        home.writeSettingsFile(TempConfigHome::keyFile("\"Port\"=dword:00000001\n\"sys_nr\"=\"1\"\n"
+                                                       "\"COM1\"=\"/dev/pts/7\"\n\"COM3\"=\"\"\n"
+                                                       "\"COM4\"=\"/dev/serial/by-id/usb-X\"\n"));
+        ProgramState state;
+        RecordingView view;
+        QCOMPARE(load(state, view), QString());
+        QCOMPARE(view.devices.paths,
+                 (QStringList{"/dev/pts/7", "/dev/ttyS1", "/dev/ttyS2", "/dev/serial/by-id/usb-X"}));
+        QCOMPARE(view.selectedPort, 1);
+
+        home.writeSettingsFile(TempConfigHome::keyFile("\"Port\"=dword:00000001\n\"sys_nr\"=\"1\"\n"
+                                                       "\"COM2\"=dword:00000001\n"));
+        RecordingView wrongType;
+        QCOMPARE(load(state, wrongType), QStringLiteral("Invalid data type for 'COM2'"));
+        QCOMPARE(wrongType.selectedPort, 0);
+    }
+
+    void savePortSettingWritesOnlyAnExistingKey()
+    {
+        TempConfigHome home;
+        home.writeSettingsFile(FirstRunFile);
+        ProgramState state;
+        state.PortNumber = 4;
+        RegFileSettingsStore store(RegFileSettingsStore::defaultFolder());
+        SavePortSetting(state, store);
+        QByteArray expected = FirstRunFile;
+        expected.replace("dword:00000001", "dword:00000004");
+        QCOMPARE(home.settingsFileContent(), expected);
+        QVERIFY(!store.hasOpenKey()); // closed again at once
+
+        QVERIFY(QFile::remove(home.settingsFile())); // the key removed while the program runs
+        try {
+            SavePortSetting(state, store);
+            QFAIL("the write into a removed key succeeded");
+        } catch (const PlatformError &error) {
+            QCOMPARE(error.message(), QStringLiteral("Failed to set data for 'Port'"));
+        }
+        QVERIFY(!QFileInfo::exists(home.settingsFile()));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestStartupSettings)
+#include "TestStartupSettings.moc"
