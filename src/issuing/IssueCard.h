@@ -1,0 +1,12 @@
+#pragma once
+
+#include "issuing/RightsPayload.h"
+
+#include <cstdint>
+
+class CardWriter;
+
+// Writes a card of any kind: its card code (system code, card number, duplicate index), the card
+// password and blocks 3 to 6, through the one card write sequence.
+void IssueCard(CardWriter &writer, int32_t systemCode, int32_t cardNumber, int index,
+               const CardPayload &payload);

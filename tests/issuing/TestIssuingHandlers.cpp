@@ -1,0 +1,376 @@
+#include "IssuingFixture.h"
+
+#include "DoorReader.h"
+#include "app/Pause.h"
+#include "card/CardPassword.h"
+#include "common/TestSupport.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(UserRecord)
+Q_DECLARE_METATYPE(ReaderRecord)
+
+namespace {
+const QByteArray kNoRights = "00 00 00 A5 00 00 00 A5 00 00 00 A5 00 00 00 A5";
+
+const QList<GroupRecord> kGroups{
+    {QStringLiteral("Staff"), {1, 3, 10, 24, 96}},
+    {QStringLiteral("Guests"), {}},
+    {QStringLiteral("Full"), {}},
+};
+
+void click(QAbstractButton *button)
+{
+    button->click();
+}
+
+DoorReader::CardImage imageOf(const WrittenCard &card)
+{
+    DoorReader::CardImage image{};
+    std::copy(card.codeFrame.begin(), card.codeFrame.end(), image.begin() + 4);
+    std::copy(card.payload.begin(), card.payload.end(), image.begin() + 12);
+    return image;
+}
+} // namespace
+
+class TestIssuingHandlers : public QObject {
+    Q_OBJECT
+private slots:
+    // ---- "Program"
+
+    void programWritesTheUsersCardAndMovesOn()
+    {
+        MessageRecorder messages;
+        PauseRecorder pauses;
+        IssuingFixture f({{7, QStringLiteral("Staff"), 0}, {8, QStringLiteral("Guests"), 0}}, kGroups);
+        click(f.usersPage->Button4);
+        QVERIFY(messages.boxes.isEmpty());
+        const auto card = f.writtenCard();
+        QVERIFY(card);
+        QVERIFY(card->carriesCode(1, 7, 0));
+        QCOMPARE(card->payloadHex(), QByteArray("A0 40 01 44 00 00 00 A5 00 00 00 A5 00 00 01 A4"));
+        QCOMPARE(card->password, CardPassword());
+        QCOMPARE(pauses.pauses.size(), 6);
+        QCOMPARE(f.currentUserNumber(), 8);
+        QCOMPARE(f.storedUsers()[0].index, 0);
+    }
+
+    void programRefusals_data()
+    {
+        QTest::addColumn<QList<UserRecord>>("users");
+        QTest::addColumn<int>("connected");
+        QTest::addColumn<QString>("caption"); // empty: no box
+        QTest::addColumn<QString>("text");
+        const QString overflow = QStringLiteral("Programed card whit index 16! ");
+        QTest::newRow("link closed") << QList<UserRecord>{{7, "Staff", 3}} << 0 << "No connection"
+                                     << "Check connection ";
+        QTest::newRow("empty users table") << QList<UserRecord>{} << 1 << QString() << QString();
+        QTest::newRow("card number 0") << QList<UserRecord>{{0, "Staff", 0}} << 1 << QString() << QString();
+        QTest::newRow("duplicate of 15 would be 16")
+            << QList<UserRecord>{{7, "Staff", 15}} << 1 << "Overflow range" << overflow;
+        QTest::newRow("stored index 16")
+            << QList<UserRecord>{{7, "Staff", 16}} << 1 << "Overflow range" << overflow;
+        QTest::newRow("card number beyond 16 bits") << QList<UserRecord>{{65536, "Staff", 0}} << 1 << "Error"
+                                                    << "Number in database out of range 1...65535 ";
+    }
+    void programRefusals()
+    {
+        QFETCH(QList<UserRecord>, users);
+        QFETCH(int, connected);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        MessageRecorder messages;
+        PauseRecorder pauses;
+        if (!users.isEmpty())
+            users.append({8, "Guests", 0}); // a next user the table could move to
+        IssuingFixture f(users, kGroups);
+        f.state.Connected = connected;
+        f.usersPage->CBox2->setChecked(true);
+        const qint64 current = f.currentUserNumber();
+        const auto before = f.storedUsers();
+
+        click(f.usersPage->Button4);
+
+        QCOMPARE(messages.boxes.size(), caption.isEmpty() ? 0 : 1);
+        if (!caption.isEmpty()) {
+            QCOMPARE(messages.boxes[0].caption, caption);
+            QCOMPARE(messages.boxes[0].text, text);
+        }
+        QVERIFY(f.trace.isEmpty());
+        QVERIFY(pauses.pauses.isEmpty());
+        QCOMPARE(f.currentUserNumber(), current);
+        const auto after = f.storedUsers();
+        QCOMPARE(after.size(), before.size());
+        for (int i = 0; i < after.size(); ++i)
+            QCOMPARE(after[i].index, before[i].index);
+    }
+
+    void duplicateRaisesIndexOnceTheCardIsWritten_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("lastUser");
+        QTest::newRow("3 to 4") << 3 << false;
+        QTest::newRow("14 to 15, the last that fits") << 14 << false;
+        QTest::newRow("last user stays current") << 0 << true;
+    }
+    void duplicateRaisesIndexOnceTheCardIsWritten()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, lastUser);
+        MessageRecorder messages;
+        PauseRecorder pauses;
+        QList<UserRecord> users{{7, "Staff", stored, QStringLiteral("lost on the bus")}};
+        if (!lastUser)
+            if (!users.isEmpty())
+            users.append({8, "Guests", 0}); // a next user the table could move to
+        IssuingFixture f(users, kGroups);
+        f.usersPage->CBox2->setChecked(true);
+        // The index is stored only after the write: during the write the file still holds the old one.
+        QList<int> storedDuringWrite;
+        setPauseFunction([&](int) { storedDuringWrite.append(f.storedUsers()[0].index); });
+
+        click(f.usersPage->Button4);
+        setPauseFunction({});
+
+        QVERIFY(messages.boxes.isEmpty());
+        QVERIFY(f.writtenCard()->carriesCode(1, 7, stored + 1));
+        QCOMPARE(storedDuringWrite, QList<int>(6, stored));
+        const auto after = f.storedUsers();
+        QCOMPARE(after[0].index, stored + 1);
+        QCOMPARE(after[0].info, QStringLiteral("lost on the bus")); // the note is kept
+        QCOMPARE(f.currentUserNumber(), lastUser ? 7 : 8);
+        QVERIFY(f.usersPage->CBox2->isChecked()); // not cleared
+    }
+
+    void userCardRightsComeFromTheUsersOwnGroup_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::newRow("own group, although the groups table stands elsewhere")
+            << "Staff" << QByteArray("A0 40 01 44 00 00 00 A5 00 00 00 A5 00 00 01 A4");
+        QTest::newRow("first of two groups with one name")
+            << "Twin" << QByteArray("80 00 00 25 00 00 00 A5 00 00 00 A5 00 00 00 A5");
+        QTest::newRow("lack of assignment") << "Lack of assignment!" << kNoRights;
+        QTest::newRow("a group nobody bears") << "Renamed" << kNoRights;
+        QTest::newRow("letter case counts") << "staff" << kNoRights;
+        QTest::newRow("all rights") << "All" << QByteArray("FF FF FF 5A FF FF FF 5A FF FF FF 5A FF FF FF 5A");
+    }
+    void userCardRightsComeFromTheUsersOwnGroup()
+    {
+        QFETCH(QString, group);
+        QFETCH(QByteArray, payload);
+        MessageRecorder messages;
+        PauseRecorder pauses;
+        QList<int> all;
+        for (int reader = 1; reader <= 96; ++reader)
+            all.append(reader);
+        IssuingFixture f({{7, group, 0}}, {{QStringLiteral("Full"), all},
+                                           {QStringLiteral("Staff"), {1, 3, 10, 24, 96}},
+                                           {QStringLiteral("Twin"), {1}},
+                                           {QStringLiteral("Twin"), {2}},
+                                           {QStringLiteral("All"), all}});
+        f.groups->first(); // "Full", whatever the selector chose
+        click(f.usersPage->Button4);
+        QVERIFY(messages.boxes.isEmpty());
+        QCOMPARE(f.writtenCard()->payloadHex(), payload);
+        QCOMPARE(f.groups->recNo(), 1); // the lookup does not move the groups table
+    }
+
+    // ---- "Delete withdrawal "
+
+    void withdrawalKeepsTheCardCodeAndClearsRights()
+    {
+        MessageRecorder messages;
+        PauseRecorder pauses;
+        IssuingFixture f({{7, "Staff", 2}, {8, "Guests", 0}}, kGroups);
+        f.usersPage->CBox2->setChecked(true); // no effect here
+        click(f.usersPage->Button3);
+        QVERIFY(messages.boxes.isEmpty());
+        const WrittenCard withdrawal = *f.writtenCard();
+        QVERIFY(withdrawal.carriesCode(1, 7, 2));
+        QCOMPARE(withdrawal.payloadHex(), kNoRights);
+        QCOMPARE(f.currentUserNumber(), 7);
+        QCOMPARE(f.storedUsers()[0].index, 2);
+
+        // The same card code as "Program" without a duplicate.
+        f.usersPage->CBox2->setChecked(false);
+        click(f.usersPage->Button4);
+        QCOMPARE(f.writtenCard()->codeFrame, withdrawal.codeFrame);
+    }
+
+    void withdrawalRefusals_data()
+    {
+        QTest::addColumn<QList<UserRecord>>("users");
+        QTest::addColumn<int>("connected");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("link closed") << QList<UserRecord>{{7, "Staff", 0}} << 0 << "No connection"
+                                     << "Check connection.";
+        QTest::newRow("empty users table") << QList<UserRecord>{} << 1 << QString() << QString();
+        QTest::newRow("stored index 16") << QList<UserRecord>{{7, "Staff", 16}} << 1 << "Overflow range"
+                                         << "Programed card whit index 16! ";
+    }
+    void withdrawalRefusals()
+    {
+        QFETCH(QList<UserRecord>, users);
+        QFETCH(int, connected);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        MessageRecorder messages;
+        PauseRecorder pauses;
+        IssuingFixture f(users, kGroups);
+        f.state.Connected = connected;
+        click(f.usersPage->Button3);
+        QCOMPARE(messages.boxes.size(), caption.isEmpty() ? 0 : 1);
+        if (!caption.isEmpty()) {
+            QCOMPARE(messages.boxes[0].caption, caption);
+            QCOMPARE(messages.boxes[0].text, text);
+        }
+        QVERIFY(f.trace.isEmpty());
+    }
+
+    // ---- "Save to card"
+
+    void configurationCards_data()
+    {
+        QTest::addColumn<int>("systemCode");
+        QTest::addColumn<ReaderRecord>("reader");
+        QTest::addColumn<QString>("mode"); // name of the radio button
+        QTest::addColumn<QString>("oldCode");
+        QTest::addColumn<bool>("clearLost");
+        QTest::addColumn<int>("cardSystemCode");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::newRow("existing reader")
+            << 1 << ReaderRecord{10, 5, false, true} << "RadioButton1"
+            << "" << false << 1 << QByteArray("00 01 00 A4 03 02 40 E4 05 02 00 A2 00 00 00 00");
+        QTest::newRow("new reader, everything set")
+            << 1000000 << ReaderRecord{96, 200, true, true} << "RadioButton3"
+            << "" << true << 1 << QByteArray("42 40 F0 57 06 03 01 A1 C8 07 00 6A 00 00 00 00");
+        QTest::newRow("change system code")
+            << 7 << ReaderRecord{1, 2, false, false} << "RadioButton2"
+            << "5" << false << 5 << QByteArray("00 07 00 A2 03 01 80 27 02 00 00 A7 00 00 00 00");
+    }
+    void configurationCards()
+    {
+        QFETCH(int, systemCode);
+        QFETCH(ReaderRecord, reader);
+        QFETCH(QString, mode);
+        QFETCH(QString, oldCode);
+        QFETCH(bool, clearLost);
+        QFETCH(int, cardSystemCode);
+        QFETCH(QByteArray, payload);
+        MessageRecorder messages;
+        PauseRecorder pauses;
+        IssuingFixture f({}, {}, {reader});
+        f.state.SystemCode = systemCode;
+        click(f.readersPage->findChild<QRadioButton *>(mode));
+        f.readersPage->Edit2->setText(oldCode);
+        f.readersPage->CheckBox1->setChecked(clearLost);
+
+        click(f.readersPage->Button12);
+
+        QVERIFY(messages.boxes.isEmpty());
+        QVERIFY(f.writtenCard()->carriesCode(cardSystemCode, 0, 0));
+        QCOMPARE(f.writtenCard()->payloadHex(), payload);
+        QCOMPARE(f.readers->state(), Table::State::Browse);
+    }
+
+    void configurationRefusals_data()
+    {
+        QTest::addColumn<QList<ReaderRecord>>("readers");
+        QTest::addColumn<int>("connected");
+        QTest::addColumn<QString>("oldCode"); // null: "Existing reader"
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        const QList<ReaderRecord> one{{10, 5, false, false}};
+        QTest::newRow("link closed") << one << 0 << QString() << "No connection"
+                                     << "Check connection.";
+        QTest::newRow("empty readers table") << QList<ReaderRecord>{} << 1 << QString() << "Error"
+                                             << "Reader's number out of range 1...96 ";
+        QTest::newRow("reader number 97")
+            << QList<ReaderRecord>{{97, 5, false, false}} << 1 << QString() << "Error"
+            << "Reader's number out of range 1...96 ";
+        QTest::newRow("old code empty") << one << 1 << ""
+                                        << "Error"
+                                        << "System password was not it passed.";
+        QTest::newRow("old code not a number")
+            << one << 1 << "12a" << applicationTitle() << "'12a' is not a valid integer value.";
+        QTest::newRow("old code 0") << one << 1 << "0"
+                                    << "Error"
+                                    << "Old code out of range 1...1 000 000 ";
+        QTest::newRow("old code beyond 1,000,000") << one << 1 << "1000001"
+                                                   << "Error"
+                                                   << "Old code out of range 1...1 000 000 ";
+    }
+    void configurationRefusals()
+    {
+        QFETCH(QList<ReaderRecord>, readers);
+        QFETCH(int, connected);
+        QFETCH(QString, oldCode);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        MessageRecorder messages;
+        PauseRecorder pauses;
+        IssuingFixture f({}, {}, readers);
+        f.state.Connected = connected;
+        if (!oldCode.isNull()) {
+            click(f.readersPage->RadioButton2);
+            f.readersPage->Edit2->setText(oldCode);
+        }
+        click(f.readersPage->Button12);
+        QCOMPARE(messages.boxes.size(), 1);
+        QCOMPARE(messages.boxes[0].caption, caption);
+        QCOMPARE(messages.boxes[0].text, text);
+        QVERIFY(f.trace.isEmpty());
+        QVERIFY(pauses.pauses.isEmpty());
+    }
+
+    void modeChoiceShowsOldCodeOnlyForChange()
+    {
+        IssuingFixture f({}, {}, {});
+        ReadersPage &page = *f.readersPage;
+        page.Edit2->setText(QStringLiteral("42"));
+        QVERIFY(page.Edit2->isHidden() && page.Label17->isHidden());
+        click(page.RadioButton2);
+        QVERIFY(!page.Edit2->isHidden() && !page.Label17->isHidden());
+        click(page.RadioButton3);
+        QVERIFY(page.Edit2->isHidden() && page.Label17->isHidden());
+        click(page.RadioButton2);
+        click(page.RadioButton1);
+        QVERIFY(page.Edit2->isHidden() && page.Label17->isHidden());
+        QCOMPARE(page.Edit2->text(), QStringLiteral("42"));
+        QVERIFY(f.trace.isEmpty());
+    }
+
+    // ---- the cards at the door
+
+    void cardsWorkAtTheDoorReader()
+    {
+        MessageRecorder messages;
+        PauseRecorder pauses;
+        IssuingFixture f({{7, "Staff", 0}, {8, "Guests", 0}}, kGroups, {{10, 5, false, false}});
+        f.state.SystemCode = 123456;
+        DoorReader door;
+
+        click(f.readersPage->RadioButton3);
+        click(f.readersPage->Button12);
+        QCOMPARE(door.present(imageOf(*f.writtenCard())),
+                 std::string("configured S=123456 addr=3/2/40 time=5 flags=00"));
+
+        f.usersPage->CBox2->setChecked(true);
+        click(f.usersPage->Button4); // user 7, duplicate index 1
+        const WrittenCard duplicate = *f.writtenCard();
+        QCOMPARE(door.present(imageOf(duplicate)), std::string("granted"));
+        click(f.usersPage->Button4); // user 8 of "Guests"
+        QCOMPARE(door.present(imageOf(*f.writtenCard())), std::string("denied no-right"));
+
+        f.users->first();
+        click(f.usersPage->Button3);
+        QCOMPARE(door.present(imageOf(*f.writtenCard())), std::string("denied no-right"));
+        QCOMPARE(door.present(imageOf(duplicate)), std::string("granted"));
+        QVERIFY(messages.boxes.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestIssuingHandlers)
+#include "TestIssuingHandlers.moc"
