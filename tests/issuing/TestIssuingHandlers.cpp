@@ -122,7 +122,7 @@ private slots:
         QList<UserRecord> users{{7, "Staff", stored, QStringLiteral("lost on the bus")}};
         if (!lastUser)
             if (!users.isEmpty())
-            users.append({8, "Guests", 0}); // a next user the table could move to
+                users.append({8, "Guests", 0}); // a next user the table could move to
         IssuingFixture f(users, kGroups);
         f.usersPage->CBox2->setChecked(true);
         // The index is stored only after the write: during the write the file still holds the old one.
