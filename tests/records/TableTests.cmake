@@ -8,3 +8,4 @@ add_dependencies(test_table_files dorvane-tables)
 dorvane_add_test(NAME test_table_crash SOURCES TestTableCrash.cpp LIBS dorvane_table_fixture LABELS records
                  TIMEOUT 300)
 add_dependencies(test_table_crash dorvane-tables)
+dorvane_add_test(NAME test_table_oracles SOURCES TestTableOracles.cpp LIBS dorvane_table_fixture LABELS records)
