@@ -71,8 +71,8 @@ UsersPage::UsersPage(Table &users, Table &groups, QWidget *parent)
         makeButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("Edit"), QRect(586, 264, 80, 27));
     SpeedButton3 =
         makeButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("Confirm"), QRect(586, 294, 80, 27));
-    Button9 = makeButton(this, QStringLiteral("Button9"), QStringLiteral("Add"), QRect(586, 390, 80, 27));
-    Button7 = makeButton(this, QStringLiteral("Button7"), QStringLiteral("Remove"), QRect(586, 422, 80, 27));
+    Button9 = makeButton(this, QStringLiteral("Button9"), QStringLiteral("Add"), QRect(586, 334, 80, 27));
+    Button7 = makeButton(this, QStringLiteral("Button7"), QStringLiteral("Remove"), QRect(586, 364, 80, 27));
     pairEditConfirm(SpeedButton4, SpeedButton3);
 
     // The window starts in a form of the confirmed state in which surname, first name and note still

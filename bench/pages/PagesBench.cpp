@@ -1,0 +1,237 @@
+// Times the register pages on tables of the program's full size: 65,535 users, 1,000 groups and
+// 96 readers, made by a generator in a temporary folder. Run with QT_QPA_PLATFORM=offscreen (or
+// under a display); prints the median, fastest and slowest of each measurement in milliseconds.
+#include "app/MessageBox.h"
+#include "app/PlatformError.h"
+#include "records/DBEdit.h"
+#include "records/FileWriter.h"
+#include "records/GroupsPage.h"
+#include "records/ReadersPage.h"
+#include "records/Table.h"
+#include "records/TableCreator.h"
+#include "records/UsersPage.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QRandomGenerator>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int GroupCount = 1000;
+constexpr int ReaderCount = 96;
+constexpr int UserAdds = 20;
+constexpr int UserCount = 65535 - UserAdds; // the Adds fill the table to 65,535
+
+// The generator stores without waiting for the disk at every record: it makes data, not a test of
+// crash safety.
+class GeneratorWriter : public dbf::FileWriter {
+public:
+    void flush(QFile &file) override { file.flush(); }
+};
+
+void generate(const QString &dir)
+{
+    dbf::createProgramTables(dir);
+    GeneratorWriter writer;
+    QRandomGenerator random(20240611);
+
+    Table groups(dir + QStringLiteral("/grupa.dbf"));
+    groups.open();
+    groups.setFileWriter(&writer);
+    for (int id = 1; id <= GroupCount; ++id) {
+        groups.insert();
+        groups.fieldByName(QStringLiteral("ID_grupy")).setAsInteger(id);
+        groups.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Group %1").arg(id));
+        for (int n = 1; n <= ReaderCount; ++n)
+            groups.fields(3 + n).setAsBoolean(random.bounded(2) == 1);
+        groups.post();
+    }
+    groups.close();
+
+    Table readers(dir + QStringLiteral("/sprzet.dbf"));
+    readers.open();
+    readers.setFileWriter(&writer);
+    for (int id = 1; id <= ReaderCount; ++id) {
+        readers.insert();
+        readers.fieldByName(QStringLiteral("ID_CZYT")).setAsInteger(id);
+        readers.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Reader %1").arg(id));
+        readers.fieldByName(QStringLiteral("TIME")).setAsInteger(2);
+        readers.fieldByName(QStringLiteral("PROX")).setAsBoolean(false);
+        readers.fieldByName(QStringLiteral("EMULACJA")).setAsBoolean(false);
+        readers.post();
+    }
+    readers.close();
+
+    Table users(dir + QStringLiteral("/osoby.dbf"));
+    users.open();
+    users.setFileWriter(&writer);
+    for (int number = 1; number <= UserCount; ++number) {
+        users.insert();
+        users.fieldByName(QStringLiteral("NUMBER")).setAsInteger(number);
+        users.fieldByName(QStringLiteral("SURNAME"))
+            .setAsString(QStringLiteral("Surname%1").arg(number, 5, 10, QLatin1Char('0')));
+        users.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Name%1").arg(number));
+        users.fieldByName(QStringLiteral("GROUP"))
+            .setAsString(QStringLiteral("Group %1").arg(1 + random.bounded(GroupCount)));
+        users.fieldByName(QStringLiteral("INDEX")).setAsInteger(0);
+        if (number % 8 == 0)
+            users.fieldByName(QStringLiteral("INFO"))
+                .setAsString(QStringLiteral("Note of user %1\r\nsecond line").arg(number));
+        users.post();
+    }
+    users.close();
+}
+
+struct Figures {
+    QString name;
+    std::vector<double> ms;
+};
+
+void report(const Figures &figures)
+{
+    std::vector<double> sorted = figures.ms;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    std::printf("%-48s median %8.3f ms   fastest %8.3f   slowest %8.3f   (n=%zu)\n", qPrintable(figures.name),
+                median, sorted.front(), sorted.back(), sorted.size());
+    std::fflush(stdout);
+}
+
+Figures measure(const QString &name, int runs, const std::function<void()> &prepare,
+                const std::function<void()> &action)
+{
+    Figures figures{name, {}};
+    for (int run = 0; run < runs; ++run) {
+        if (prepare)
+            prepare();
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        action();
+        figures.ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    report(figures);
+    return figures;
+}
+
+void typeKey(QWidget *target, Qt::Key key, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    int boxes = 0;
+    setMessageBoxInterceptor([&boxes](const ShownBox &box) {
+        ++boxes;
+        std::fprintf(stderr, "box: %s: %s\n", qPrintable(box.caption), qPrintable(box.text));
+    });
+
+    QTemporaryDir dir;
+    QElapsedTimer generation;
+    generation.start();
+    try {
+        generate(dir.path());
+    } catch (const PlatformError &error) {
+        std::fprintf(stderr, "generator: %s\n", qPrintable(error.message()));
+        return 1;
+    }
+    std::printf("generated %d users, %d groups, %d readers in %.1f s\n", UserCount, GroupCount, ReaderCount,
+                generation.elapsed() / 1000.0);
+
+    Table users(dir.filePath(QStringLiteral("osoby.dbf")));
+    Table groups(dir.filePath(QStringLiteral("grupa.dbf")));
+    Table readers(dir.filePath(QStringLiteral("sprzet.dbf")));
+    try {
+        users.open();
+        groups.open();
+        readers.open();
+
+        // The notebook of the main window, with its three register pages.
+        QTabWidget notebook;
+        notebook.resize(681, 489);
+        auto *usersPage = new UsersPage(users, groups);
+        auto *groupsPage = new GroupsPage(groups, users, readers);
+        auto *readersPage = new ReadersPage(readers);
+        readersPage->setFillReaderHints([groupsPage] { groupsPage->FillReaderHints(); });
+        notebook.addTab(usersPage, QStringLiteral("Users"));
+        notebook.addTab(groupsPage, QStringLiteral("Groups"));
+        notebook.addTab(readersPage, QStringLiteral("Readers"));
+        groupsPage->FillReaderHints();
+        notebook.show();
+        QCoreApplication::processEvents();
+
+        // Users page: one keystroke in the surname, stored, refreshed and painted.
+        notebook.setCurrentWidget(usersPage);
+        users.setRecNo(UserCount / 2);
+        usersPage->DBEdit8->setFocus();
+        usersPage->DBEdit8->end(false);
+        int keystroke = 0;
+        measure(QStringLiteral("Users: keystroke stored and shown"), 200, {}, [&] {
+            if (keystroke++ % 2 == 0)
+                typeKey(usersPage->DBEdit8, Qt::Key_A, QStringLiteral("a"));
+            else
+                typeKey(usersPage->DBEdit8, Qt::Key_Backspace, QString());
+            QCoreApplication::processEvents();
+        });
+        usersPage->SpeedButton4Click();
+        measure(QStringLiteral("Users: Add (walk of 65,5xx users)"), UserAdds, {}, [&] {
+            usersPage->Button9Click();
+            QCoreApplication::processEvents();
+        });
+
+        notebook.setCurrentWidget(groupsPage);
+        groupsPage->SpeedButton5Click();
+        measure(QStringLiteral("Groups: Add (walk of 1,0xx groups)"), 20, {}, [&] {
+            groupsPage->Button1Click();
+            QCoreApplication::processEvents();
+        });
+        QRandomGenerator random(7);
+        measure(
+            QStringLiteral("Groups: Remove (walk of 65,535 users)"), 10,
+            [&] { groups.setRecNo(1 + int(random.bounded(groups.recordCount()))); },
+            [&] {
+                groupsPage->Button10Click();
+                QCoreApplication::processEvents();
+            });
+        measure(QStringLiteral("Groups: FillReaderHints (96 readers)"), 100, {},
+                [&] { groupsPage->FillReaderHints(); });
+
+        notebook.setCurrentWidget(readersPage);
+        readersPage->SpeedButton1Click();
+        measure(
+            QStringLiteral("Readers: Add (search of 96 numbers)"), 50,
+            [&] {
+                readers.setRecNo(1 + int(random.bounded(readers.recordCount())));
+                readersPage->Button8Click();
+            },
+            [&] {
+                readersPage->Button6Click();
+                QCoreApplication::processEvents();
+            });
+        measure(QStringLiteral("Readers: Confirm (refresh and hints)"), 20, {}, [&] {
+            readersPage->SpeedButton2Click();
+            QCoreApplication::processEvents();
+        });
+    } catch (const PlatformError &error) {
+        std::fprintf(stderr, "failed: %s\n", qPrintable(error.message()));
+        return 1;
+    }
+    std::printf("users %d, groups %d, readers %d at the end; %d message boxes\n", users.recordCount(),
+                groups.recordCount(), readers.recordCount(), boxes);
+    return boxes == 0 ? 0 : 1;
+}
