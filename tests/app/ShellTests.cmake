@@ -1,0 +1,4 @@
+# Suites of the About window, help file, Setting page and operator roles.
+dorvane_add_test(NAME test_app_about SOURCES TestAboutWindow.cpp LABELS app)
+dorvane_add_test(NAME test_app_roles SOURCES TestOperatorRoles.cpp RolesFixture.h LABELS app)
+dorvane_add_test(NAME test_app_setting SOURCES TestSettingPage.cpp SettingPageFixture.h ShellOpenRecorder.h LABELS app)

@@ -1,0 +1,130 @@
+#include "RolesFixture.h"
+#include "app/Login.h"
+#include "app/OperatorRole.h"
+#include "common/TestSupport.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+Q_DECLARE_METATYPE(LoginRole)
+
+class TestOperatorRoles : public QObject {
+    Q_OBJECT
+private slots:
+    void loginCheck_data()
+    {
+        QTest::addColumn<QString>("admin");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<LoginRole>("role");
+        const auto admin = LoginRole::Administrator;
+        const auto user = LoginRole::User;
+        const auto rejected = LoginRole::Refused;
+        QTest::newRow("administrator") << "A"
+                                       << "U"
+                                       << "A" << admin;
+        QTest::newRow("user") << "A"
+                              << "U"
+                              << "U" << user;
+        QTest::newRow("wrong") << "A"
+                               << "U"
+                               << "X" << rejected;
+        QTest::newRow("empty typed, both set") << "A"
+                                               << "U"
+                                               << "" << rejected;
+        QTest::newRow("equal passwords: administrator wins") << "same"
+                                                             << "same"
+                                                             << "same" << admin;
+        QTest::newRow("letter case differs from admin") << "Secret"
+                                                        << "user"
+                                                        << "secret" << rejected;
+        QTest::newRow("letter case differs from user") << "Secret"
+                                                       << "user"
+                                                       << "USER" << rejected;
+        QTest::newRow("empty administrator password") << ""
+                                                      << "U"
+                                                      << "" << admin;
+        QTest::newRow("empty user password") << "A"
+                                             << ""
+                                             << "" << user;
+        QTest::newRow("trailing blank is not trimmed") << "A"
+                                                       << "U"
+                                                       << "A " << rejected;
+        QTest::newRow("leading blank is part of the password") << " A"
+                                                               << "U"
+                                                               << " A" << admin;
+        QTest::newRow("longer than any limit")
+            << QString(300, QLatin1Char('x')) << "U" << QString(300, QLatin1Char('x')) << admin;
+        QTest::newRow("prefix of a password") << "Secret"
+                                              << "U"
+                                              << "Sec" << rejected;
+        QTest::newRow("non-Latin letters") << "Zażółć"
+                                           << "U"
+                                           << "Zażółć" << admin;
+    }
+    void loginCheck()
+    {
+        QFETCH(QString, admin);
+        QFETCH(QString, user);
+        QFETCH(QString, typed);
+        QFETCH(LoginRole, role);
+        QCOMPARE(CheckPassword(typed, admin, user), role);
+    }
+
+    void userRoleDisablesEveryRestrictedControl()
+    {
+        RolesFixture fixture;
+        fixture.setting->Edit1->setText(QStringLiteral("123456"));
+
+        QCOMPARE(ApplyUserRestrictions(&fixture.window), QStringList());
+
+        for (const QString &name : RolesFixture::restrictedNames()) {
+            QWidget *control = fixture.window.findChild<QWidget *>(name);
+            QVERIFY2(control, qPrintable(name));
+            QVERIFY2(!control->isEnabled(), qPrintable(name + QStringLiteral(" is still enabled")));
+        }
+        // Everything inside the two reader group boxes goes with them.
+        for (const QString &name : RolesFixture::insideReaderBoxes()) {
+            QWidget *control = fixture.window.findChild<QWidget *>(name);
+            QVERIFY2(control && !control->isEnabled(), qPrintable(name));
+        }
+        QCOMPARE(fixture.setting->Edit1->text(), QStringLiteral("********"));
+        for (QLineEdit *edit : {fixture.setting->Edit1, fixture.setting->Edit6, fixture.setting->Edit8}) {
+            for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                QCOMPARE(edit->palette().color(group, QPalette::Base), QColor(0xBF, 0xCD, 0xDB));
+        }
+        for (const QString &name : RolesFixture::stillEnabledNames()) {
+            QWidget *control = fixture.window.findChild<QWidget *>(name);
+            QVERIFY2(control, qPrintable(name));
+            QVERIFY2(control->isEnabled(), qPrintable(name + QStringLiteral(" was disabled")));
+        }
+    }
+
+    void restrictedNamesAreTheNineSteps()
+    {
+        QStringList expected = RolesFixture::restrictedNames();
+        QStringList actual = UserRestrictedControlNames();
+        expected.sort();
+        actual.sort();
+        QCOMPARE(actual, expected);
+    }
+
+    void missingControlsAreReportedAndTheRestStillRestricted()
+    {
+        RolesFixture fixture;
+        delete fixture.window.findChild<QWidget *>(QStringLiteral("Button12"));
+        delete fixture.window.findChild<QWidget *>(QStringLiteral("SpeedButton2"));
+        QTest::ignoreMessage(QtWarningMsg, "User restrictions: controls not found: SpeedButton2, Button12");
+        QCOMPARE(ApplyUserRestrictions(&fixture.window),
+                 QStringList({QStringLiteral("SpeedButton2"), QStringLiteral("Button12")}));
+        QVERIFY(!fixture.setting->Button5->isEnabled());
+        QVERIFY(!fixture.window.findChild<QWidget *>(QStringLiteral("GroupBox1"))->isEnabled());
+
+        QWidget empty;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("controls not found")));
+        QCOMPARE(ApplyUserRestrictions(&empty).size(), RolesFixture::restrictedNames().size());
+    }
+};
+
+QTEST_MAIN(TestOperatorRoles)
+#include "TestOperatorRoles.moc"
