@@ -1,6 +1,7 @@
 #include "card/TForm4.h"
 
 #include "app/HandlerGuard.h"
+#include "records/DataSource.h"
 #include "records/Table.h"
 
 #include <QGridLayout>
@@ -67,13 +68,16 @@ TForm4::TForm4(QWidget *parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixe
     connect(Button1, &QPushButton::clicked, this, guarded([this] { Button1Click(); }));
 }
 
-void TForm4::setUsersTable(Table *users)
+void TForm4::setDataSource(DataSource *users)
 {
     disconnect(m_usersConnection);
     m_users = users;
-    if (m_users)
-        m_usersConnection =
-            connect(m_users, &Table::dataChanged, this, guarded([this] { showCurrentUser(); }));
+    if (m_users) {
+        m_usersConnection = connect(m_users, &DataSource::recordChanged, this, guarded([this] {
+                                        if (isVisible())
+                                            showCurrentUser();
+                                    }));
+    }
     showCurrentUser();
 }
 
@@ -89,13 +93,15 @@ void TForm4::showCurrentUser()
         {DBText3, QStringLiteral("GROUP")},  {DBText4, QStringLiteral("INDEX")},
         {DBText5, QStringLiteral("NUMBER")},
     };
-    const bool hasRecord = m_users && m_users->isOpen() && !m_users->isEmpty();
+    Table *table = m_users ? &m_users->table() : nullptr;
+    const bool hasRecord = table && table->isOpen() && !table->isEmpty();
     for (const auto &[label, field] : bound)
-        label->setText(hasRecord ? m_users->fieldByName(field).asString().trimmed() : QString());
+        label->setText(hasRecord ? table->fieldByName(field).asString().trimmed() : QString());
 }
 
 void TForm4::showEvent(QShowEvent *event)
 {
+    showCurrentUser();
     centreOnScreen();
     QWidget::showEvent(event);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
+class DataSource;
 class QPushButton;
-class Table;
 
 // The card information window: the users table's current record (name, surname, group, stored
 // duplicate index, card number) and, in Label1, the duplicate index of the last card read. Shown
@@ -15,8 +15,10 @@ class TForm4 : public QWidget {
 public:
     explicit TForm4(QWidget *parent = nullptr);
 
-    // The data-bound rows follow this table's current record from now on (nullptr: none).
-    void setUsersTable(Table *users);
+    // The data-bound rows show the current record of this source's table (the users table's
+    // DataSource1) from now on; nullptr: none. While the window is hidden they are brought up to
+    // date when it is shown.
+    void setDataSource(DataSource *users);
 
     // "Close".
     void Button1Click();
@@ -38,6 +40,6 @@ private:
     void showCurrentUser();
     void centreOnScreen();
 
-    Table *m_users = nullptr;
+    QPointer<DataSource> m_users;
     QMetaObject::Connection m_usersConnection;
 };

@@ -8,6 +8,7 @@
 #include "common/TestSupport.h"
 #include "link/ProgrammerLink.h"
 #include "link/SerialComponent.h"
+#include "records/DataSource.h"
 #include "records/Table.h"
 #include "records/TableCreator.h"
 #include "records/TableSchemas.h"
@@ -43,6 +44,7 @@ struct Reading {
     TForm3 form3;
     TForm4 form4;
     std::unique_ptr<Table> users;
+    std::unique_ptr<DataSource> DataSource1;
     std::unique_ptr<CardReader> reader;
 
     explicit Reading(const QList<User> &records, int32_t systemCode = 123456)
@@ -61,7 +63,8 @@ struct Reading {
             users->post();
         }
         users->first();
-        form4.setUsersTable(users.get());
+        DataSource1 = std::make_unique<DataSource>(*users);
+        form4.setDataSource(DataSource1.get());
         state.SystemCode = systemCode;
         state.Connected = 1;
         reader = std::make_unique<CardReader>(state, link, form3, form4, Timer1, *users);
@@ -227,6 +230,12 @@ private slots:
 
         QTest::mouseClick(reading.form4.Button1, Qt::LeftButton);
         QVERIFY(!reading.form4.isVisible());
+
+        // Moves while the window is hidden show when it opens again.
+        reading.users->first();
+        reading.form4.show();
+        QCOMPARE(reading.form4.DBText1->text(), QStringLiteral("Anna"));
+        QCOMPARE(reading.form4.DBText5->text(), QStringLiteral("1"));
     }
 
     void cardWindowCaptions()
