@@ -1,0 +1,202 @@
+// The controls of the main window, placed in pixels as the window's definition places them.
+#include "app/TForm1.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+QFont pixelFont(int pixels, const QString &family = QStringLiteral("Sans Serif"))
+{
+    QFont font(family);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+template<typename Control>
+Control *named(Control *control, const QString &name, const QString &accessibleName)
+{
+    control->setObjectName(name);
+    control->setAccessibleName(accessibleName);
+    return control;
+}
+
+QAction *addItem(QMenu *menu, const QString &name, const QString &caption)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(name);
+    return action;
+}
+
+QMenu *addMenu(QMenuBar *bar, const QString &name, const QString &caption)
+{
+    QMenu *menu = bar->addMenu(caption);
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(name);
+    menu->setToolTipsVisible(true);
+    return menu;
+}
+
+QMenu *addSubmenu(QMenu *parent, const QString &name, const QString &caption)
+{
+    QMenu *menu = parent->addMenu(caption);
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(name);
+    menu->setToolTipsVisible(true);
+    return menu;
+}
+
+// Placeholder of a notebook page until the page's own class is put in with setPage().
+QWidget *placeholderPage(const QString &name, const QString &caption)
+{
+    return named(new QWidget, name, caption);
+}
+
+} // namespace
+
+void TForm1::createControls()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("DORVANE"));
+    setAccessibleName(QStringLiteral("DORVANE"));
+    setWindowIcon(QIcon(QStringLiteral(":/app/icon.png")));
+    // Small caption with a close button only, fixed size. (A Qt::Tool window would leave the
+    // task bar and would not end the program when closed.)
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFont(pixelFont(13));
+    setPalette(QApplication::palette()); // the button-face colour as background
+
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(client);
+
+    createStartScreen(client);
+    createMenu();
+    createNotebook(client);
+    createStatusBar();
+    createHiddenParts(client);
+}
+
+void TForm1::createStartScreen(QWidget *client)
+{
+    Image1 = named(new QLabel(client), QStringLiteral("Image1"), QStringLiteral("DORVANE"));
+    Image1->setGeometry(0, 0, 400, 203);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/app/start.png")));
+
+    // One square mark per character typed, in yellow on navy, without a border.
+    Edit5 = named(new QLineEdit(client), QStringLiteral("Edit5"), QStringLiteral("Password"));
+    Edit5->setGeometry(8, 169, 86, 21);
+    Edit5->setFrame(false);
+    Edit5->setEchoMode(QLineEdit::Password);
+    Edit5->setFont(pixelFont(15));
+    Edit5->setStyleSheet(QStringLiteral("QLineEdit#Edit5 { background: navy; color: yellow; border: none;"
+                                        " lineedit-password-character: 9632; }"));
+
+    BitBtn1 = named(new QPushButton(QStringLiteral("Confirm"), client), QStringLiteral("BitBtn1"),
+                    QStringLiteral("Confirm"));
+    BitBtn1->setGeometry(104, 169, 84, 22);
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    BitBtn1->setDefault(true);
+}
+
+void TForm1::createMenu()
+{
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->setAccessibleName(QStringLiteral("Menu"));
+    MainMenu1->setNativeMenuBar(false);
+
+    Edycja1 = addMenu(MainMenu1, QStringLiteral("Edycja1"), QStringLiteral("Edit"));
+    Uytkownicy1 = addItem(Edycja1, QStringLiteral("Uytkownicy1"), QStringLiteral("Users"));
+    Grupy1 = addItem(Edycja1, QStringLiteral("Grupy1"), QStringLiteral("Groups"));
+    Czytniki1 = addItem(Edycja1, QStringLiteral("Czytniki1"), QStringLiteral("Readers"));
+
+    Port1 = addMenu(MainMenu1, QStringLiteral("Port1"), QStringLiteral("Port"));
+    COM11 = addItem(Port1, QStringLiteral("COM11"), QStringLiteral("Connect"));
+    Rozcz1 = addItem(Port1, QStringLiteral("Rozcz1"), QStringLiteral("Disconnect"));
+    Wybrportu1 = addSubmenu(Port1, QStringLiteral("Wybrportu1"), QStringLiteral("Choice port"));
+    COM12 = addItem(Wybrportu1, QStringLiteral("COM12"), QStringLiteral("COM1"));
+    COM22 = addItem(Wybrportu1, QStringLiteral("COM22"), QStringLiteral("COM2"));
+    COM21 = addItem(Wybrportu1, QStringLiteral("COM21"), QStringLiteral("COM3"));
+    COM41 = addItem(Wybrportu1, QStringLiteral("COM41"), QStringLiteral("COM4"));
+
+    Pomoc1 = addMenu(MainMenu1, QStringLiteral("Pomoc1"), QStringLiteral("Help"));
+    Oprogramie1 = addItem(Pomoc1, QStringLiteral("Oprogramie1"), QStringLiteral("Help file"));
+    Oprogramie2 = addItem(Pomoc1, QStringLiteral("Oprogramie2"), QStringLiteral("About program"));
+
+    // The start screen reaches no menu item.
+    for (QMenu *topLevel : {Edycja1, Port1, Pomoc1})
+        topLevel->menuAction()->setVisible(false);
+    MainMenu1->hide();
+}
+
+void TForm1::createNotebook(QWidget *client)
+{
+    Bevel1 = named(new QFrame(client), QStringLiteral("Bevel1"), QStringLiteral("Separator"));
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Bevel1->setGeometry(0, -8, 681, 9);
+    Bevel1->hide();
+
+    Zakladka = named(new QTabWidget(client), QStringLiteral("Zakladka"), QStringLiteral("Pages"));
+    Zakladka->setGeometry(2, 14, 681, 489);
+    Zakladka->tabBar()->setFont(pixelFont(11));
+    Zakladka->addTab(placeholderPage(QStringLiteral("UsersPage"), QStringLiteral("Users")),
+                     QStringLiteral("Users"));
+    Zakladka->addTab(placeholderPage(QStringLiteral("GroupsPage"), QStringLiteral("Groups")),
+                     QStringLiteral("Groups"));
+    Zakladka->addTab(placeholderPage(QStringLiteral("ReadersPage"), QStringLiteral("Readers")),
+                     QStringLiteral("Readers"));
+    Zakladka->addTab(placeholderPage(QStringLiteral("SettingPage"), QStringLiteral("Setting")),
+                     QStringLiteral("Setting"));
+    Zakladka->setCurrentIndex(0);
+    Zakladka->hide();
+
+    Edit1 = named(new QLineEdit(Zakladka->widget(3)), QStringLiteral("Edit1"), QStringLiteral("System code"));
+    Edit1->setGeometry(16, 32, 121, 21);
+    Edit2 = named(new QLineEdit(Zakladka->widget(2)), QStringLiteral("Edit2"), QStringLiteral("Old code"));
+    Edit2->setGeometry(16, 32, 121, 21);
+}
+
+void TForm1::createStatusBar()
+{
+    Status = named(new QStatusBar(this), QStringLiteral("Status"), QStringLiteral("Status"));
+    Status->setSizeGripEnabled(false);
+    Status->setFixedHeight(23);
+    m_statusLabel = named(new QLabel(Status), QStringLiteral("StatusText"), QStringLiteral("Status text"));
+    Status->addWidget(m_statusLabel, 1);
+    setStatusBar(Status);
+    Status->hide();
+}
+
+void TForm1::createHiddenParts(QWidget *client)
+{
+    Memo1 = named(new QPlainTextEdit(client), QStringLiteral("Memo1"), QStringLiteral("Transmit trace"));
+    Memo1->setGeometry(-4, -20, 69, 45);
+    QPalette trace = Memo1->palette();
+    trace.setColor(QPalette::Text, Qt::red);
+    trace.setColor(QPalette::Base, QApplication::palette().color(QPalette::WindowText));
+    Memo1->setPalette(trace);
+    Memo1->setPlainText(QStringLiteral("Memo\n1"));
+    Memo1->hide();
+
+    Timer3 = new QTimer(this);
+    Timer3->setObjectName(QStringLiteral("Timer3"));
+    Timer3->setInterval(50);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+}

@@ -1,0 +1,181 @@
+#include "app/TForm1.h"
+
+#include "app/HandlerGuard.h"
+#include "app/ShellOpen.h"
+#include "app/TForm2.h"
+#include "link/ProgrammerLink.h"
+#include "link/SerialComponent.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QTimer>
+
+#include "app/WindowPlacement.h"
+
+// Resources of a static library are registered by hand, outside any namespace.
+static void registerResources()
+{
+    Q_INIT_RESOURCE(dorvane);
+}
+
+TForm1::TForm1(ProgramState &state, SettingsStore &settings, const QString &workingDirectory, QWidget *parent)
+    : QMainWindow(parent), m_state(state), m_settings(settings)
+{
+    registerResources();
+    createControls();
+    openTables(workingDirectory);
+
+    rs = new SerialComponent(this);
+    rs->setObjectName(QStringLiteral("rs"));
+    m_link =
+        std::make_unique<ProgrammerLink>(m_state, *rs, *Timer3,
+                                         LinkView{[this](const QString &text) { setStatusText(text); },
+                                                  [this](const QString &text) { appendTrace(text); },
+                                                  [this] { clearTrace(); }, [this] { SavePortSetting(); }});
+    connectHandlers();
+    Timer3->start();
+
+    guarded([this] { FormCreate(); })();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::attachWindows(TForm2 *form2, TForm3 *form3, TForm4 *form4)
+{
+    m_form2 = form2;
+    m_form3 = form3;
+    m_form4 = form4;
+}
+
+void TForm1::connectHandlers()
+{
+    connect(BitBtn1, &QPushButton::clicked, this, guarded([this] { BitBtn1Click(); }));
+    // The start screen has no dialog around it, so Enter in the password box presses the default
+    // button by this connection.
+    connect(Edit5, &QLineEdit::returnPressed, this, guarded([this] { BitBtn1->click(); }));
+    connect(Edit5, &QLineEdit::textEdited, this, guarded([this] { Edit5KeyPress(); }));
+
+    connect(Uytkownicy1, &QAction::triggered, this, guarded([this] { Uytkownicy1Click(); }));
+    connect(Grupy1, &QAction::triggered, this, guarded([this] { Grupy1Click(); }));
+    connect(Czytniki1, &QAction::triggered, this, guarded([this] { Czytniki1Click(); }));
+
+    connect(COM11, &QAction::triggered, this, guarded([this] { m_link->StartProgrammer(); }));
+    connect(Rozcz1, &QAction::triggered, this, guarded([this] { m_link->StopProgrammer(); }));
+    const QList<QAction *> ports = {COM12, COM22, COM21, COM41};
+    for (int port = 1; port <= 4; ++port)
+        connect(ports[port - 1], &QAction::triggered, this,
+                guarded([this, port] { m_link->SelectPort(port); }));
+
+    connect(Oprogramie1, &QAction::triggered, this, guarded([] { OpenHelpFile(); }));
+    connect(Oprogramie2, &QAction::triggered, this, guarded([this] {
+                if (m_form2)
+                    m_form2->ShowInFront();
+            }));
+}
+
+void TForm1::FormActivate() {}
+
+void TForm1::Uytkownicy1Click()
+{
+    Zakladka->setCurrentIndex(0);
+}
+
+void TForm1::Grupy1Click()
+{
+    Zakladka->setCurrentIndex(1);
+}
+
+void TForm1::Czytniki1Click()
+{
+    Zakladka->setCurrentIndex(2);
+}
+
+namespace {
+
+// A page put into the notebook takes over an edit that lived on the page it replaces: when it
+// brings its own edit of that name, that one is kept (with the text loaded so far); otherwise the
+// old edit moves onto the new page.
+void handOver(QLineEdit *&edit, QWidget *oldPage, QWidget *newPage)
+{
+    if (!edit || !oldPage->isAncestorOf(edit))
+        return;
+    if (auto *own = newPage->findChild<QLineEdit *>(edit->objectName())) {
+        if (own->text().isEmpty())
+            own->setText(edit->text());
+        delete edit;
+        edit = own;
+    } else {
+        const QRect geometry = edit->geometry();
+        edit->setParent(newPage);
+        edit->setGeometry(geometry);
+        edit->show();
+    }
+}
+
+} // namespace
+
+void TForm1::setPage(int index, QWidget *page)
+{
+    QWidget *old = Zakladka->widget(index);
+    if (!old || !page || old == page)
+        return;
+    const QString caption = Zakladka->tabText(index);
+    const bool wasCurrent = Zakladka->currentIndex() == index;
+    handOver(Edit1, old, page);
+    handOver(Edit2, old, page);
+    Zakladka->removeTab(index);
+    Zakladka->insertTab(index, page, caption);
+    if (wasCurrent)
+        Zakladka->setCurrentIndex(index);
+    delete old;
+}
+
+void TForm1::setStatusText(const QString &text)
+{
+    m_statusLabel->setText(text);
+}
+
+QString TForm1::statusText() const
+{
+    return m_statusLabel->text();
+}
+
+void TForm1::appendTrace(const QString &text)
+{
+    QTextCursor cursor(Memo1->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+}
+
+void TForm1::clearTrace()
+{
+    Memo1->clear();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    emit closed();
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        guarded([this] { FormActivate(); })();
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_placedOnce && !m_fullWindow)
+        placeCentredClient(this, QSize(399, 197));
+    m_placedOnce = true;
+}

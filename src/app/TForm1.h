@@ -1,0 +1,144 @@
+#pragma once
+
+#include "app/ComDevices.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class DataSource;
+class ProgrammerLink;
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class SerialComponent;
+class SettingsStore;
+class Table;
+class TForm2;
+class TForm3;
+class TForm4;
+struct ProgramState;
+
+// The main window. It opens on the start screen (picture, password box, "Confirm") and turns into
+// the full window (menu, notebook of four pages, status bar) after a matching password; it never
+// goes back. Closing it ends the program.
+//
+// Construction does what loading the window's definition does: builds every control, opens the
+// tables osoby.dbf, sprzet.dbf and grupa.dbf from the working directory in that order (a table
+// that cannot be opened throws PlatformError: the program cannot start), starts Timer3, and then
+// runs the create event FormCreate. The window is left hidden; the caller shows it.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    TForm1(ProgramState &state, SettingsStore &settings, const QString &workingDirectory,
+           QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The other windows, created after this one; "About program" shows TForm2.
+    void attachWindows(TForm2 *form2, TForm3 *form3, TForm4 *form4);
+
+    // Events and routines of the window.
+    void FormCreate();   // loads the settings (a failure shows the standard error box)
+    void FormActivate(); // does nothing
+    void SavePortSetting();
+    void BitBtn1Click();  // "Confirm": the login check on the password box
+    void Edit5KeyPress(); // does nothing
+    void FillReaderHints();
+    void Uytkownicy1Click(); // "Edit" > "Users"
+    void Grupy1Click();      // "Edit" > "Groups"
+    void Czytniki1Click();   // "Edit" > "Readers"
+
+    bool isFullWindow() const { return m_fullWindow; }
+
+    // Puts a page into the notebook in place of the one at index 0..3 (the tab caption stays);
+    // the window takes ownership and deletes the page it replaces.
+    void setPage(int index, QWidget *page);
+
+    // The status bar's one text, and the hidden transmit trace.
+    void setStatusText(const QString &text);
+    QString statusText() const;
+    void appendTrace(const QString &text);
+    void clearTrace();
+
+    const ComDevices &devicePaths() const { return m_devices; }
+    ProgrammerLink &link() const { return *m_link; }
+
+    // Controls, by the names the rest of the program uses.
+    QLabel *Image1 = nullptr;
+    QLineEdit *Edit5 = nullptr;
+    QPushButton *BitBtn1 = nullptr;
+    QMenuBar *MainMenu1 = nullptr;
+    QMenu *Edycja1 = nullptr;
+    QAction *Uytkownicy1 = nullptr;
+    QAction *Grupy1 = nullptr;
+    QAction *Czytniki1 = nullptr;
+    QMenu *Port1 = nullptr;
+    QAction *COM11 = nullptr;  // "Connect"
+    QAction *Rozcz1 = nullptr; // "Disconnect"
+    QMenu *Wybrportu1 = nullptr;
+    QAction *COM12 = nullptr; // COM1
+    QAction *COM22 = nullptr; // COM2
+    QAction *COM21 = nullptr; // COM3
+    QAction *COM41 = nullptr; // COM4
+    QMenu *Pomoc1 = nullptr;
+    QAction *Oprogramie1 = nullptr; // "Help file"
+    QAction *Oprogramie2 = nullptr; // "About program"
+    QFrame *Bevel1 = nullptr;
+    QTabWidget *Zakladka = nullptr;
+    QStatusBar *Status = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+    QTimer *Timer3 = nullptr; // connection indicator, 50 ms, running from creation
+    QTimer *Timer1 = nullptr; // card read, 100 ms, stopped
+    Table *Table1 = nullptr;  // users, osoby.dbf
+    Table *Table2 = nullptr;  // readers, sprzet.dbf
+    Table *Table3 = nullptr;  // groups, grupa.dbf
+    DataSource *DataSource1 = nullptr;
+    DataSource *DataSource2 = nullptr;
+    DataSource *DataSource3 = nullptr;
+    SerialComponent *rs = nullptr;
+    // The system code edit of the Setting page and the "Old code" edit of the Readers page; they
+    // sit on the placeholder pages until the real pages take them over.
+    QLineEdit *Edit1 = nullptr;
+    QLineEdit *Edit2 = nullptr;
+
+signals:
+    void closed(); // the window was closed: the program ends
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // MainWindowLayout.cpp
+    void createControls();
+    void createStartScreen(QWidget *client);
+    void createMenu();
+    void createNotebook(QWidget *client);
+    void createStatusBar();
+    void createHiddenParts(QWidget *client);
+    void connectHandlers();
+    // TForm1Tables.cpp
+    void openTables(const QString &workingDirectory);
+    // TForm1Login.cpp
+    void OpenFullWindow();
+    void ApplyUserRole();
+
+    ProgramState &m_state;
+    SettingsStore &m_settings;
+    ComDevices m_devices;
+    std::unique_ptr<ProgrammerLink> m_link;
+    QLabel *m_statusLabel = nullptr;
+    TForm2 *m_form2 = nullptr;
+    TForm3 *m_form3 = nullptr;
+    TForm4 *m_form4 = nullptr;
+    bool m_fullWindow = false;
+    bool m_placedOnce = false;
+};

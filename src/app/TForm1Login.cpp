@@ -1,0 +1,57 @@
+// The start screen's password check and the change into the full window.
+#include "app/TForm1.h"
+
+#include "app/Login.h"
+#include "app/MessageBox.h"
+#include "app/OperatorRole.h"
+#include "app/ProgramState.h"
+#include "app/WindowPlacement.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+
+void TForm1::BitBtn1Click()
+{
+    switch (CheckPassword(Edit5->text(), m_state.AdminPassword, m_state.UserPassword)) {
+    case LoginRole::Administrator:
+        OpenFullWindow();
+        break;
+    case LoginRole::User:
+        OpenFullWindow();
+        ApplyUserRole();
+        break;
+    case LoginRole::Refused:
+        ShowMessage(QStringLiteral("Incorrect password."), QStringLiteral("Attention!"));
+        break;
+    }
+}
+
+void TForm1::Edit5KeyPress() {}
+
+void TForm1::OpenFullWindow()
+{
+    Edit5->hide();
+    BitBtn1->hide();
+    placeOuter(this, QRect(234, 100, 693, 570));
+    MainMenu1->show();
+    for (QMenu *topLevel : {Edycja1, Port1, Pomoc1})
+        topLevel->menuAction()->setVisible(true);
+    Image1->hide();
+    Bevel1->show();
+    Zakladka->show();
+    Status->show();
+    m_fullWindow = true;
+    repaint();
+}
+
+void TForm1::ApplyUserRole()
+{
+    ApplyUserRestrictions(this);
+}
