@@ -2,3 +2,4 @@
 dorvane_add_test(NAME test_app_regfile SOURCES TestRegFileFormat.cpp LABELS app)
 dorvane_add_test(NAME test_app_settings SOURCES TestSettingsStore.cpp SettingsFixture.h LABELS app)
 dorvane_add_test(NAME test_app_startup SOURCES TestStartupSettings.cpp SettingsFixture.h LABELS app)
+dorvane_add_test(NAME test_app_mainwindow SOURCES TestMainWindow.cpp MainWindowFixture.h SettingsFixture.h LABELS app)

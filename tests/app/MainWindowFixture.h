@@ -1,0 +1,29 @@
+#pragma once
+
+#include "SettingsFixture.h"
+#include "app/ProgramState.h"
+#include "app/RegFileSettingsStore.h"
+#include "app/TForm1.h"
+#include "records/TableCreator.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// A main window over fresh empty tables in a temporary working directory and settings in a
+// temporary XDG_CONFIG_HOME. Write the settings file (or leave it absent for a first run) before
+// calling create().
+struct MainWindowFixture {
+    TempConfigHome home;
+    QTemporaryDir tables;
+    ProgramState state;
+    RegFileSettingsStore store{RegFileSettingsStore::defaultFolder()};
+    std::unique_ptr<TForm1> form;
+
+    MainWindowFixture() { dbf::createProgramTables(tables.path()); }
+
+    TForm1 &create()
+    {
+        form = std::make_unique<TForm1>(state, store, tables.path());
+        return *form;
+    }
+};

@@ -1,0 +1,341 @@
+#include "MainWindowFixture.h"
+#include "app/PlatformError.h"
+#include "common/TestSupport.h"
+#include "link/SerialComponent.h"
+#include "records/Table.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QByteArray passwords(const QByteArray &admin, const QByteArray &user)
+{
+    return TempConfigHome::keyFile(
+        "\"Port\"=dword:00000001\n\"sys_nr\"=\"77\"\n\"sys_nr2\"=\"1\"\n\"admin\"=\"" + admin +
+        "\"\n\"admin2\"=\"" + user + "\"\n");
+}
+
+void verifyStartScreen(TForm1 &form)
+{
+    QVERIFY(!form.isFullWindow());
+    QCOMPARE(form.geometry().size(), QSize(399, 197));
+    QVERIFY(form.Edit5->isVisible());
+    QVERIFY(form.BitBtn1->isVisible());
+    QVERIFY(form.Image1->isVisible());
+    QVERIFY(!form.Zakladka->isVisible());
+    QVERIFY(!form.Status->isVisible());
+    QVERIFY(!form.Bevel1->isVisible());
+    QVERIFY(!form.MainMenu1->isVisible());
+    for (QMenu *topLevel : {form.Edycja1, form.Port1, form.Pomoc1})
+        QVERIFY(!topLevel->menuAction()->isVisible());
+}
+
+void verifyFullWindow(TForm1 &form)
+{
+    QVERIFY(form.isFullWindow());
+    QCOMPARE(form.frameGeometry(), QRect(234, 100, 693, 570));
+    QVERIFY(!form.Edit5->isVisible());
+    QVERIFY(!form.BitBtn1->isVisible());
+    QVERIFY(!form.Image1->isVisible());
+    QVERIFY(form.Zakladka->isVisible());
+    QVERIFY(form.Status->isVisible());
+    QVERIFY(form.Bevel1->isVisible());
+    QVERIFY(!form.Memo1->isVisible());
+    QVERIFY(form.MainMenu1->isVisible());
+    for (QMenu *topLevel : {form.Edycja1, form.Port1, form.Pomoc1})
+        QVERIFY(topLevel->menuAction()->isVisible());
+    QCOMPARE(form.Zakladka->currentIndex(), 0);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void createdOnTheStartScreen()
+    {
+        MainWindowFixture fixture;
+        MessageRecorder boxes;
+        TForm1 &form = fixture.create();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        QCOMPARE(form.windowTitle(), QStringLiteral("DORVANE"));
+        verifyStartScreen(form);
+        const QRect screen = form.screen()->geometry();
+        QCOMPARE(form.frameGeometry().center(), screen.center());
+        QCOMPARE(form.windowIcon().availableSizes().value(0), QSize(32, 32));
+        QCOMPARE(form.Image1->pixmap().size(), QSize(400, 200));
+        QCOMPARE(form.Edit5->geometry(), QRect(8, 169, 86, 21));
+        QCOMPARE(form.BitBtn1->geometry(), QRect(104, 169, 84, 22));
+        QCOMPARE(form.BitBtn1->text(), QStringLiteral("Confirm"));
+        QVERIFY(form.BitBtn1->isDefault());
+        QVERIFY(form.Edit5->text().isEmpty());
+
+        // the non-visual parts
+        for (Table *table : {form.Table1, form.Table2, form.Table3})
+            QVERIFY(table->isOpen());
+        QCOMPARE(form.Table1->tableName(), QStringLiteral("osoby.dbf"));
+        QCOMPARE(form.Table2->tableName(), QStringLiteral("sprzet.dbf"));
+        QCOMPARE(form.Table3->tableName(), QStringLiteral("grupa.dbf"));
+        QVERIFY(form.Timer3->isActive());
+        QCOMPARE(form.Timer3->interval(), 50);
+        QVERIFY(!form.Timer1->isActive());
+        QCOMPARE(form.Timer1->interval(), 100);
+        QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("Memo\n1"));
+        QVERIFY(!form.rs->Active());
+
+        // first run: the key written, the settings loaded, COM1 selected, nothing connected
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(form.Edit1->text(), QStringLiteral("1"));
+        QCOMPARE(form.Edit2->text(), QStringLiteral("1"));
+        QCOMPARE(fixture.state.SystemCode, 1);
+        QCOMPARE(fixture.state.PortLabel, QStringLiteral("COM1 "));
+        QCOMPARE(form.rs->ComPort(), 1);
+        QCOMPARE(fixture.state.Connected, 0);
+    }
+
+    void everyControlHasItsNameAndCaption()
+    {
+        MainWindowFixture fixture;
+        TForm1 &form = fixture.create();
+        const QList<QPair<QString, QString>> items = {{"Edycja1", "Edit"},
+                                                      {"Uytkownicy1", "Users"},
+                                                      {"Grupy1", "Groups"},
+                                                      {"Czytniki1", "Readers"},
+                                                      {"Port1", "Port"},
+                                                      {"COM11", "Connect"},
+                                                      {"Rozcz1", "Disconnect"},
+                                                      {"Wybrportu1", "Choice port"},
+                                                      {"COM12", "COM1"},
+                                                      {"COM22", "COM2"},
+                                                      {"COM21", "COM3"},
+                                                      {"COM41", "COM4"},
+                                                      {"Pomoc1", "Help"},
+                                                      {"Oprogramie1", "Help file"},
+                                                      {"Oprogramie2", "About program"}};
+        for (const auto &[name, caption] : items) {
+            const QAction *action = form.findChild<QAction *>(name);
+            QVERIFY2(action, qPrintable(name));
+            QCOMPARE(action->text(), caption);
+            QVERIFY2(action->shortcut().isEmpty(), qPrintable(name));
+        }
+        const QStringList tabs = {"Users", "Groups", "Readers", "Setting"};
+        const QStringList pages = {"UsersPage", "GroupsPage", "ReadersPage", "SettingPage"};
+        QCOMPARE(form.Zakladka->count(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(form.Zakladka->tabText(i), tabs[i]);
+            QCOMPARE(form.Zakladka->widget(i)->objectName(), pages[i]);
+        }
+        for (const char *name : {"Image1", "Edit5", "BitBtn1", "Bevel1", "Zakladka", "Status", "Memo1",
+                                 "Edit1", "Edit2", "MainMenu1"}) {
+            const QWidget *control = form.findChild<QWidget *>(QString::fromLatin1(name));
+            QVERIFY2(control, name);
+            QVERIFY2(!control->accessibleName().isEmpty(), name);
+        }
+        QVERIFY(!form.Status->isSizeGripEnabled());
+    }
+
+    void passwordBoxShowsOneMarkPerCharacter()
+    {
+        MainWindowFixture fixture;
+        TForm1 &form = fixture.create();
+        form.show();
+        QTest::keyClicks(form.Edit5, QStringLiteral("aB c"));
+        QCOMPARE(form.Edit5->text(), QStringLiteral("aB c"));
+        QCOMPARE(form.Edit5->displayText(), QString(4, QChar(0x25A0)));
+    }
+
+    void login_data()
+    {
+        QTest::addColumn<QByteArray>("admin");
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("viaEnter");
+        QTest::addColumn<QString>("role"); // admin, user or refused
+        QTest::newRow("admin by Confirm")
+            << QByteArray("Adm") << QByteArray("Usr") << "Adm" << false << "admin";
+        QTest::newRow("admin by Enter") << QByteArray("Adm") << QByteArray("Usr") << "Adm" << true << "admin";
+        QTest::newRow("user") << QByteArray("Adm") << QByteArray("Usr") << "Usr" << true << "user";
+        QTest::newRow("wrong by Confirm")
+            << QByteArray("Adm") << QByteArray("Usr") << "xyz" << false << "refused";
+        QTest::newRow("wrong by Enter")
+            << QByteArray("Adm") << QByteArray("Usr") << "xyz" << true << "refused";
+        QTest::newRow("letter case differs")
+            << QByteArray("Adm") << QByteArray("Usr") << "adm" << true << "refused";
+        QTest::newRow("trailing blank differs")
+            << QByteArray("Adm") << QByteArray("Usr") << "Adm " << true << "refused";
+        QTest::newRow("equal passwords: admin")
+            << QByteArray("Same") << QByteArray("Same") << "Same" << true << "admin";
+        QTest::newRow("empty admin password") << QByteArray("") << QByteArray("Usr") << "" << true << "admin";
+        QTest::newRow("empty box, set passwords")
+            << QByteArray("Adm") << QByteArray("Usr") << "" << false << "refused";
+    }
+    void login()
+    {
+        QFETCH(QByteArray, admin);
+        QFETCH(QByteArray, user);
+        QFETCH(QString, typed);
+        QFETCH(bool, viaEnter);
+        QFETCH(QString, role);
+        MainWindowFixture fixture;
+        fixture.home.writeSettingsFile(passwords(admin, user));
+        MessageRecorder boxes;
+        TForm1 &form = fixture.create();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(boxes.boxes.isEmpty());
+
+        QTest::keyClicks(form.Edit5, typed);
+        if (viaEnter)
+            QTest::keyClick(form.Edit5, Qt::Key_Return);
+        else
+            QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+
+        if (role == QLatin1String("refused")) {
+            QCOMPARE(boxes.boxes.size(), 1);
+            QCOMPARE(boxes.boxes[0].text, QStringLiteral("Incorrect password."));
+            QCOMPARE(boxes.boxes[0].caption, QStringLiteral("Attention!"));
+            QCOMPARE(boxes.boxes[0].icon, QMessageBox::NoIcon);
+            QCOMPARE(form.Edit5->text(), typed); // kept for another try
+            verifyStartScreen(form);
+            return;
+        }
+        QVERIFY(boxes.boxes.isEmpty());
+        verifyFullWindow(form);
+        QCOMPARE(form.Edit1->text(),
+                 role == QLatin1String("user") ? QStringLiteral("********") : QStringLiteral("77"));
+        QCOMPARE(form.Edit1->isEnabled(), role == QLatin1String("admin"));
+        QTRY_COMPARE(form.statusText(), QStringLiteral("Disconnect..."));
+    }
+
+    void editMenuShowsPages()
+    {
+        MainWindowFixture fixture;
+        TForm1 &form = fixture.create();
+        form.Grupy1->trigger();
+        QCOMPARE(form.Zakladka->currentIndex(), 1);
+        form.Czytniki1->trigger();
+        QCOMPARE(form.Zakladka->currentIndex(), 2);
+        form.Uytkownicy1->trigger();
+        QCOMPARE(form.Zakladka->currentIndex(), 0);
+    }
+
+    void settingsFailureStillOpensTheWindow()
+    {
+        MainWindowFixture fixture;
+        fixture.home.writeSettingsFile(TempConfigHome::keyFile("")); // an existing, empty key
+        MessageRecorder boxes;
+        TForm1 &form = fixture.create();
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].text, QStringLiteral("Failed to get data for 'Port'."));
+        QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
+        QCOMPARE(fixture.home.settingsFileContent(), TempConfigHome::keyFile("")); // not completed
+        QCOMPARE(fixture.state.PortLabel, QString());
+        QVERIFY(form.Edit1->text().isEmpty());
+        // both passwords are empty, so the empty password box opens the administrator window
+        form.show();
+        form.BitBtn1->click();
+        QCOMPARE(boxes.boxes.size(), 1);
+        verifyFullWindow(form);
+    }
+
+    void portAndDevicesFromTheKey()
+    {
+        MainWindowFixture fixture;
+        fixture.home.writeSettingsFile(TempConfigHome::keyFile("\"Port\"=dword:00000005\n\"sys_nr\"=\"1\"\n"
+                                                               "\"COM2\"=\"/dev/pts/9\"\n"));
+        MessageRecorder boxes;
+        TForm1 &form = fixture.create();
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(fixture.state.PortNumber, 5);
+        QCOMPARE(fixture.state.PortLabel, QString());
+        QCOMPARE(form.rs->ComPort(), 1);
+        QCOMPARE(form.rs->devicePath(2), QStringLiteral("/dev/pts/9"));
+        QCOMPARE(form.COM22->toolTip(), QStringLiteral("/dev/pts/9"));
+        QCOMPARE(form.COM12->toolTip(), QStringLiteral("/dev/ttyS0"));
+
+        // a port choice stores the port in the key
+        form.COM21->trigger();
+        QCOMPARE(fixture.state.PortNumber, 3);
+        QCOMPARE(fixture.state.PortLabel, QStringLiteral("COM3 "));
+        QVERIFY(fixture.home.settingsFileContent().contains("\"Port\"=dword:00000003\n"));
+        QVERIFY(boxes.boxes.isEmpty());
+    }
+
+    void missingTableStopsTheStart_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("users") << QStringLiteral("osoby.dbf");
+        QTest::newRow("readers") << QStringLiteral("sprzet.dbf");
+        QTest::newRow("groups") << QStringLiteral("grupa.dbf");
+    }
+    void missingTableStopsTheStart()
+    {
+        QFETCH(QString, table);
+        MainWindowFixture fixture;
+        const QString path = QDir(fixture.tables.path()).filePath(table);
+        QVERIFY(QFile::rename(path, path + QStringLiteral(".away")));
+        MessageRecorder boxes;
+        try {
+            fixture.create();
+            QFAIL("the window was created without its table");
+        } catch (const PlatformError &error) {
+            QVERIFY2(error.message().contains(table), qPrintable(error.message()));
+        }
+        QVERIFY(boxes.boxes.isEmpty());                       // the program entry shows it and ends
+        QVERIFY(!QFile::exists(fixture.home.settingsFile())); // the create event never ran
+
+        // the tables opened before it were closed again: a new start succeeds
+        QVERIFY(QFile::rename(path + QStringLiteral(".away"), path));
+        TForm1 &form = fixture.create();
+        QVERIFY(form.Table3->isOpen());
+    }
+
+    void setPageHandsOverTheEdits()
+    {
+        MainWindowFixture fixture;
+        TForm1 &form = fixture.create();
+        auto *setting = new QWidget;
+        auto *ownEdit1 = new QLineEdit(setting);
+        ownEdit1->setObjectName(QStringLiteral("Edit1"));
+        form.setPage(3, setting);
+        QCOMPARE(form.Edit1, ownEdit1);
+        QCOMPARE(ownEdit1->text(), QStringLiteral("1"));
+        QCOMPARE(form.findChildren<QLineEdit *>(QStringLiteral("Edit1")).size(), 1);
+        QCOMPARE(form.Zakladka->tabText(3), QStringLiteral("Setting"));
+
+        auto *readers = new QWidget;
+        QLineEdit *edit2 = form.Edit2;
+        form.setPage(2, readers);
+        QCOMPARE(form.Edit2, edit2);
+        QCOMPARE(edit2->parentWidget(), readers);
+        QCOMPARE(form.Zakladka->widget(2), readers);
+    }
+
+    void closingEndsTheProgram()
+    {
+        MainWindowFixture fixture;
+        TForm1 &form = fixture.create();
+        form.show();
+        QSignalSpy closed(&form, &TForm1::closed);
+        form.close();
+        QCOMPARE(closed.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "TestMainWindow.moc"
