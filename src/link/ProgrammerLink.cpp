@@ -16,10 +16,18 @@ ProgrammerLink::ProgrammerLink(ProgramState &state, SerialComponent &rs, QTimer 
     : m_state(state), m_rs(rs), m_timer3(Timer3), m_view(std::move(view))
 {
     m_timer3.setInterval(kIndicatorIntervalMs);
-    QObject::connect(&m_rs, &SerialComponent::afterReceive, &m_rs,
-                     guarded([this](const QByteArray &bytes) { rsAfterReceive(bytes); }));
-    QObject::connect(&m_rs, &SerialComponent::closed, &m_rs, guarded([this] { rsClose(); }));
-    QObject::connect(&m_timer3, &QTimer::timeout, &m_timer3, guarded([this] { Timer3Timer(); }));
+    m_connections << QObject::connect(&m_rs, &SerialComponent::afterReceive, &m_rs,
+                                      guarded([this](const QByteArray &bytes) { rsAfterReceive(bytes); }))
+                  << QObject::connect(&m_rs, &SerialComponent::closed, &m_rs, guarded([this] { rsClose(); }))
+                  << QObject::connect(&m_timer3, &QTimer::timeout, &m_timer3,
+                                      guarded([this] { Timer3Timer(); }));
+}
+
+ProgrammerLink::~ProgrammerLink()
+{
+    // rs and Timer3 belong to the main window and may outlive the port control.
+    for (const QMetaObject::Connection &connection : m_connections)
+        QObject::disconnect(connection);
 }
 
 void ProgrammerLink::SendFrame(const QByteArray &frame)

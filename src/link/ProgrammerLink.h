@@ -3,6 +3,8 @@
 #include "link/LinkView.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QMetaObject>
 
 struct ProgramState;
 class SerialComponent;
@@ -18,6 +20,7 @@ class QTimer;
 class ProgrammerLink {
 public:
     ProgrammerLink(ProgramState &state, SerialComponent &rs, QTimer &Timer3, LinkView view);
+    ~ProgrammerLink();
     ProgrammerLink(const ProgrammerLink &) = delete;
     ProgrammerLink &operator=(const ProgrammerLink &) = delete;
 
@@ -44,4 +47,5 @@ private:
     SerialComponent &m_rs;
     QTimer &m_timer3;
     LinkView m_view;
+    QList<QMetaObject::Connection> m_connections;
 };
