@@ -12,5 +12,8 @@ if [ ! -e "$demo/osoby.dbf" ]; then
   "$root/build/bin/dorvane-tables" create "$demo"
 fi
 
+# The demo keeps its settings key beside its tables, never in the user's own ~/.config.
+export XDG_CONFIG_HOME="$demo/.config"
+
 cd "$demo"
 exec "$root/build/bin/dorvane" "$@"

@@ -1,0 +1,76 @@
+// dorvane-settings: writes the device behind a COM port into the program's settings key, so that
+// "COM1" can name a USB adapter or the simulator's pseudo-terminal instead of /dev/ttyS0.
+//
+//   dorvane-settings set-device COM1 /dev/pts/3   (an empty device restores the standard one)
+//   dorvane-settings path                         (prints the settings file)
+//
+// A missing key is first created with the first run's values, as the program's first start would.
+#include "app/ComDevices.h"
+#include "app/PlatformError.h"
+#include "app/RegFileSettingsStore.h"
+#include "app/SettingsDefaults.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTextStream>
+
+namespace {
+
+constexpr int UsageError = 2;
+
+int usage(const QString &problem)
+{
+    QTextStream err(stderr);
+    if (!problem.isEmpty())
+        err << "dorvane-settings: " << problem << '\n';
+    err << "usage: dorvane-settings set-device COM1|COM2|COM3|COM4 DEVICE\n"
+           "       dorvane-settings path\n";
+    return UsageError;
+}
+
+int setDevice(RegFileSettingsStore &store, const QString &portName, const QString &device)
+{
+    static const QRegularExpression comPort(QStringLiteral("^COM([1-4])$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch port = comPort.match(portName);
+    if (!port.hasMatch())
+        return usage(QStringLiteral("'%1' is not one of COM1 to COM4").arg(portName));
+    if (std::any_of(device.begin(), device.end(), [](QChar c) { return c.unicode() < 0x20; }))
+        return usage(QStringLiteral("the device name holds a control character"));
+
+    const int portNumber = port.captured(1).toInt();
+    const QString file = store.filePath(settings::KeyName);
+    OpenSettingsKey key(store, settings::KeyName, false);
+    if (!key.opened()) {
+        if (!store.openKey(settings::KeyName, true))
+            throw PlatformError(QStringLiteral("Cannot create the settings file %1").arg(file));
+        settings::writeFirstRunValues(store);
+    }
+    store.writeString(settings::devicePathValue(portNumber), device);
+    QTextStream(stdout) << settings::devicePathValue(portNumber) << " -> "
+                        << (device.isEmpty() ? ComDevices::defaultPath(portNumber) : device) << " (" << file
+                        << ")\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments().mid(1);
+    RegFileSettingsStore store(RegFileSettingsStore::defaultFolder());
+    try {
+        if (arguments.size() == 3 && arguments[0] == QLatin1String("set-device"))
+            return setDevice(store, arguments[1], arguments[2]);
+        if (arguments.size() == 1 && arguments[0] == QLatin1String("path")) {
+            QTextStream(stdout) << store.filePath(settings::KeyName) << '\n';
+            return 0;
+        }
+        return usage(arguments.isEmpty() ? QString() : QStringLiteral("unknown command"));
+    } catch (const PlatformError &error) {
+        QTextStream(stderr) << "dorvane-settings: " << error.message() << '\n';
+        return 1;
+    }
+}
