@@ -4,6 +4,8 @@
 //
 // Prints the device path (the pseudo-terminal's slave) as the first line of standard output,
 // then reads commands from standard input (see SimCommands.h) and answers each with one line.
+// A blank card lies on the programmer at start (or the image given with --card); end of input
+// leaves the simulator running until it is killed.
 // With --log, every frame received is logged as "<monotonic ms> <hex bytes>" and every
 // rejected or refused frame as "<ms> rejected <why>: <hex bytes>" / "<ms> refused <why>: ...".
 
@@ -108,6 +110,8 @@ public:
             if (!LoadCardImage(options.cardPath, image, error))
                 usage(error);
             m_card.hold(image);
+        } else {
+            m_card.holdBlank();
         }
         AddCardCommands(m_commands);
         AddDoorReaderCommands(m_commands, m_doorReaders);
