@@ -149,6 +149,24 @@ private slots:
         QCOMPARE(f.status, QStringLiteral("Disconnect..."));
     }
 
+    void connectToPortInUseSaysSo()
+    {
+        MessageRecorder boxes;
+        PtyPair com1;
+        SerialComponent otherProgram;
+        otherProgram.setDevicePaths({com1.slavePath(), {}, {}, {}});
+        otherProgram.setActive(true);
+        QVERIFY(otherProgram.Active());
+        LinkFixture f;
+        f.mapPort(1, com1);
+        guarded([&] { f.link.StartProgrammer(); })();
+        QCOMPARE(boxes.boxes.size(), 1);
+        QVERIFY2(boxes.boxes[0].text.contains(com1.slavePath()) && boxes.boxes[0].text.contains("in use"),
+                 qPrintable(boxes.boxes[0].text));
+        QCOMPARE(f.state.Connected, 0);
+        QVERIFY(otherProgram.Active()); // the other opener keeps its port
+    }
+
     void connectOnOpenLinkReopensWithOneCloseEvent()
     {
         PtyPair com1;
