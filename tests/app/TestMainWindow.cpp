@@ -326,6 +326,20 @@ private slots:
         QCOMPARE(form.Zakladka->widget(2), readers);
     }
 
+    void traceContinuesTheLastLineOfMemo1()
+    {
+        MainWindowFixture fixture;
+        MessageRecorder boxes;
+        TForm1 &form = fixture.create();
+        form.Rozcz1->trigger(); // "Disconnect" with the link closed traces its stop command
+        form.Rozcz1->trigger();
+        QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("Memo\n1 5A 03 09 50 5A 03 09 50"));
+        form.clearTrace();
+        QCOMPARE(form.Memo1->toPlainText(), QString());
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(fixture.state.Connected, 0);
+    }
+
     void closingEndsTheProgram()
     {
         MainWindowFixture fixture;
