@@ -24,7 +24,10 @@ Table &FieldLink::table() const
 
 Field FieldLink::field() const
 {
-    return table().fieldByName(m_fieldName);
+    // A table keeps its fields while open, so the position found once serves every later read.
+    if (m_position == 0 || m_position > table().fieldCount())
+        m_position = table().fieldByName(m_fieldName).position();
+    return table().fields(m_position);
 }
 
 int FieldLink::fieldLength() const

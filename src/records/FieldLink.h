@@ -56,4 +56,5 @@ private:
     bool m_showing = false;
     bool m_writing = false;
     mutable QString m_lastReadError;
+    mutable int m_position = 0;
 };
