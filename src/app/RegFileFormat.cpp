@@ -317,7 +317,9 @@ void Section::set(const Value &value)
 {
     for (Value &existing : values) {
         if (existing.name.compare(value.name, Qt::CaseInsensitive) == 0) {
+            const QString storedName = existing.name; // the registry keeps a value's first spelling
             existing = value;
+            existing.name = storedName;
             return;
         }
     }

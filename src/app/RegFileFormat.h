@@ -47,7 +47,8 @@ struct Section {
 
     // Value names match without regard to case, as in the registry.
     const Value *find(const QString &name) const;
-    // Replaces a value of the same name in place, else appends it.
+    // Replaces a value of the same name in place (keeping the name as first written), else
+    // appends it.
     void set(const Value &value);
 };
 

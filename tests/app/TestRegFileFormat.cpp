@@ -25,9 +25,10 @@ private slots:
         QCOMPARE(result.document->sections.size(), 1);
         const regfile::Section &section = result.document->sections.first();
         QCOMPARE(section.path, QStringLiteral("HKEY_CURRENT_USER\\SoftwareRegQ5"));
-        // a later value of the same name (names ignore case) replaces the earlier one in place
+        // a later value of the same name (names ignore case) replaces the earlier one in place,
+        // under the name as first spelt
         QCOMPARE(section.values.size(), 6);
-        QCOMPARE(section.values[0].name, QStringLiteral("PORT"));
+        QCOMPARE(section.values[0].name, QStringLiteral("Port"));
         QCOMPARE(section.values[0].dword, 0xffffffffu);
         QCOMPARE(section.find(QStringLiteral("sys_nr"))->text, QStringLiteral("say \"hi\" C:\\dir C:\\x"));
         QCOMPARE(section.find(QString())->text, QStringLiteral("default"));

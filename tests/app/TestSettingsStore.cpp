@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(home.settingsFileContent(),
                  QByteArray("REGEDIT4\n\n[HKEY_CURRENT_USER\\Other]\n\"x\"=\"y\"\n\n"
                             "[HKEY_CURRENT_USER\\SoftwareRegQ5]\n"
-                            "\"port\"=dword:00000004\n\"odd\"=hex(7):61,00,00,00\n\"admin\"=\"A\"\n"
+                            "\"Port\"=dword:00000004\n\"odd\"=hex(7):61,00,00,00\n\"admin\"=\"A\"\n"
                             "\"COM1\"=\"/dev/pts/3\"\n\n"));
         QCOMPARE(QFile::permissions(home.settingsFile()), ownerOnly());
         QCOMPARE(QDir(home.settingsFolder()).entryList(QDir::Files),
