@@ -145,7 +145,11 @@ QByteArray MemoFile::read(quint32 block) const
 
 quint32 MemoFile::append(const QByteArray &bytes, FileWriter &writer)
 {
-    const quint32 block = static_cast<quint32>(qMax<qint64>(m_nextFree, blockCount()));
+    // Always after everything in the file: the header's next free block is not trusted, since a
+    // damaged one could point into live memos or far past the end.
+    if (blockCount() >= 0xFFFFFFFFll)
+        throw PlatformError(QStringLiteral("The memo file %1 is full.").arg(fileName()));
+    const quint32 block = static_cast<quint32>(qMax<qint64>(blockCount(), 1));
     QByteArray stored;
     if (m_kind == MemoKind::Dbase4) {
         stored.resize(8);

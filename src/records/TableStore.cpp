@@ -173,7 +173,7 @@ QVariant TableStore::value(const char *record, int position) const
     }
     case FieldType::Timestamp: {
         const std::optional<double> ms = codec::decodeTimestamp(raw);
-        if (!ms)
+        if (!ms || !(*ms >= 0 && *ms < 4e17)) // beyond any calendar date: not a timestamp
             return {};
         // Milliseconds since the start of the Julian day count.
         const qint64 whole = static_cast<qint64>(*ms);

@@ -118,6 +118,8 @@ private slots:
     void damage_data();
     void damage();
     void uncountedRecordIsOverwrittenByTheNextAppend();
+    void memoHeaderNextBlockIsNotTrusted_data();
+    void memoHeaderNextBlockIsNotTrusted();
     void toolCreateRefusesExistingTables();
     void toolDumpsEverySample();
 };
@@ -519,6 +521,40 @@ void TestTableFiles::uncountedRecordIsOverwrittenByTheNextAppend()
     QCOMPARE(table.fieldByName(QStringLiteral("SURNAME")).asString(), QStringLiteral("S4"));
     QCOMPARE(table.fieldByName(QStringLiteral("INFO")).asString(), QStringLiteral("memo four"));
     QCOMPARE(runTool({QStringLiteral("check"), folder.users()}).exitCode, 0);
+}
+
+void TestTableFiles::memoHeaderNextBlockIsNotTrusted_data()
+{
+    QTest::addColumn<quint32>("nextFree");
+    QTest::newRow("pointing at a live memo") << 1u;
+    QTest::newRow("far past the end") << 0xFFFFFF00u;
+}
+
+void TestTableFiles::memoHeaderNextBlockIsNotTrusted()
+{
+    // A new memo always goes after everything in the memo file, whatever its header claims.
+    QFETCH(quint32, nextFree);
+    TableFolder folder;
+    makeUsers(folder);
+    const QString memoPath = folder.path(QStringLiteral("osoby.dbt"));
+    QByteArray memo = fileBytes(memoPath);
+    const qsizetype sizeBefore = memo.size();
+    qToLittleEndian<quint32>(nextFree, memo.data());
+    writeFileBytes(memoPath, memo);
+    {
+        Table table(folder.users());
+        table.open();
+        addUser(table, {4, QStringLiteral("S4"), {}, {}, 0, QStringLiteral("memo four")});
+    }
+    QCOMPARE(QFileInfo(memoPath).size(), sizeBefore + 512);
+    Table table(folder.users());
+    table.open();
+    const QStringList expected = {QStringLiteral("memo one"), QStringLiteral("memo two"),
+                                  QStringLiteral("memo three"), QStringLiteral("memo four")};
+    for (int recNo = 1; recNo <= 4; ++recNo) {
+        table.setRecNo(recNo);
+        QCOMPARE(table.fieldByName(QStringLiteral("INFO")).asString(), expected[recNo - 1]);
+    }
 }
 
 void TestTableFiles::toolCreateRefusesExistingTables()

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Fuzzes the table reader with libFuzzer for a bounded time.  Usage: scripts/fuzz.sh [seconds=300]
+# Builds with clang into build/fuzz (installing clang and its runtime when missing), seeds the
+# corpus with the sample tables and our own, and stops at the first finding (saved under
+# build/fuzz/artifacts/).
+set -euo pipefail
+
+seconds=${1:-300}
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$root/build/fuzz
+
+missing=()
+for p in clang libclang-rt-14-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DDORVANE_FUZZ=ON -DDORVANE_SANITIZE=ON -DDORVANE_TESTS=OFF -DDORVANE_BENCH=OFF >/dev/null
+cmake --build "$build" --target fuzz_table_reader fuzz_seed dorvane-tables --parallel 2
+
+seeds=$build/seeds
+corpus=$build/corpus
+mkdir -p "$seeds" "$corpus" "$build/artifacts"
+fixtures=$root/../shared/fixtures/dbase
+for table in "$fixtures"/*.dbf; do
+  base=${table%.dbf}
+  if [ -f "$base.dbt" ]; then
+    "$build/bin/fuzz_seed" "$table" "$base.dbt" > "$seeds/$(basename "$base").seed"
+  else
+    "$build/bin/fuzz_seed" "$table" > "$seeds/$(basename "$base").seed"
+  fi
+done
+ours=$(mktemp -d)
+trap 'rm -rf "$ours"' EXIT
+"$build/bin/dorvane-tables" create "$ours" >/dev/null
+for name in osoby grupa sprzet; do
+  "$build/bin/fuzz_seed" "$ours/$name.dbf" "$ours/$name.dbt" > "$seeds/$name.seed"
+done
+golden=$root/tests/data/dbase/golden_osoby
+[ -f "$golden.dbf" ] && "$build/bin/fuzz_seed" "$golden.dbf" "$golden.dbt" > "$seeds/golden_osoby.seed"
+
+echo "Fuzzing the table reader for $seconds s (corpus $corpus)"
+ASAN_OPTIONS=detect_leaks=0 "$build/bin/fuzz_table_reader" "$corpus" "$seeds" \
+  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  -artifact_prefix="$build/artifacts/" -print_final_stats=1
