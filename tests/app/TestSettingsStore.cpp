@@ -109,8 +109,7 @@ private slots:
         TempConfigHome home;
         RegFileSettingsStore store(RegFileSettingsStore::defaultFolder());
         QVERIFY(!store.openKey(keyName, true));
-        QVERIFY(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty() ||
-                QDir(home.settingsFolder()).isEmpty());
+        QVERIFY(!QFileInfo::exists(home.settingsFolder())); // nothing made anywhere
     }
 
     void readInteger_data()
