@@ -58,12 +58,6 @@ QMenu *addSubmenu(QMenu *parent, const QString &name, const QString &caption)
     return menu;
 }
 
-// Placeholder of a notebook page until the page's own class is put in with setPage().
-QWidget *placeholderPage(const QString &name, const QString &caption)
-{
-    return named(new QWidget, name, caption);
-}
-
 } // namespace
 
 void TForm1::createControls()
@@ -154,21 +148,7 @@ void TForm1::createNotebook(QWidget *client)
     Zakladka = named(new QTabWidget(client), QStringLiteral("Zakladka"), QStringLiteral("Pages"));
     Zakladka->setGeometry(2, 14, 681, 489);
     Zakladka->tabBar()->setFont(pixelFont(11));
-    Zakladka->addTab(placeholderPage(QStringLiteral("UsersPage"), QStringLiteral("Users")),
-                     QStringLiteral("Users"));
-    Zakladka->addTab(placeholderPage(QStringLiteral("GroupsPage"), QStringLiteral("Groups")),
-                     QStringLiteral("Groups"));
-    Zakladka->addTab(placeholderPage(QStringLiteral("ReadersPage"), QStringLiteral("Readers")),
-                     QStringLiteral("Readers"));
-    Zakladka->addTab(placeholderPage(QStringLiteral("SettingPage"), QStringLiteral("Setting")),
-                     QStringLiteral("Setting"));
-    Zakladka->setCurrentIndex(0);
     Zakladka->hide();
-
-    Edit1 = named(new QLineEdit(Zakladka->widget(3)), QStringLiteral("Edit1"), QStringLiteral("System code"));
-    Edit1->setGeometry(16, 32, 121, 21);
-    Edit2 = named(new QLineEdit(Zakladka->widget(2)), QStringLiteral("Edit2"), QStringLiteral("Old code"));
-    Edit2->setGeometry(16, 32, 121, 21);
 }
 
 void TForm1::createStatusBar()

@@ -3,6 +3,7 @@
 #include "app/HandlerGuard.h"
 #include "app/ShellOpen.h"
 #include "app/TForm2.h"
+#include "app/WindowPlacement.h"
 #include "link/ProgrammerLink.h"
 #include "link/SerialComponent.h"
 
@@ -17,8 +18,6 @@
 #include <QTextCursor>
 #include <QTimer>
 
-#include "app/WindowPlacement.h"
-
 // Resources of a static library are registered by hand, outside any namespace.
 static void registerResources()
 {
@@ -31,6 +30,7 @@ TForm1::TForm1(ProgramState &state, SettingsStore &settings, const QString &work
     registerResources();
     createControls();
     openTables(workingDirectory);
+    createPages();
 
     rs = new SerialComponent(this);
     rs->setObjectName(QStringLiteral("rs"));

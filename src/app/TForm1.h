@@ -30,10 +30,11 @@ struct ProgramState;
 // the full window (menu, notebook of four pages, status bar) after a matching password; it never
 // goes back. Closing it ends the program.
 //
-// Construction does what loading the window's definition does: builds every control, opens the
-// tables osoby.dbf, sprzet.dbf and grupa.dbf from the working directory in that order (a table
-// that cannot be opened throws PlatformError: the program cannot start), starts Timer3, and then
-// runs the create event FormCreate. The window is left hidden; the caller shows it.
+// Construction does what loading the window's definition does: builds the window's controls,
+// opens the tables osoby.dbf, sprzet.dbf and grupa.dbf from the working directory in that order
+// (a table that cannot be opened throws PlatformError: the program cannot start), makes the pages
+// (TForm1Pages.cpp), composes the serial component rs with the port control, starts Timer3, and
+// then runs the create event FormCreate. The window is left hidden; the caller shows it.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -125,8 +126,10 @@ private:
     void createStatusBar();
     void createHiddenParts(QWidget *client);
     void connectHandlers();
-    // TForm1Tables.cpp
+    // TForm1Startup.cpp
     void openTables(const QString &workingDirectory);
+    // TForm1Pages.cpp
+    void createPages();
     // TForm1Login.cpp
     void OpenFullWindow();
     void ApplyUserRole();

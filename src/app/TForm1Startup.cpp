@@ -52,7 +52,3 @@ void TForm1::SavePortSetting()
 {
     ::SavePortSetting(m_state, m_settings);
 }
-
-// The reader names as hints of the Groups page's 96 check boxes: the Groups page does this once it
-// is composed into the notebook.
-void TForm1::FillReaderHints() {}
