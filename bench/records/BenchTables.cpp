@@ -9,6 +9,7 @@
 #include "records/TableSchemas.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -148,7 +149,9 @@ int main(int argc, char **argv)
         for (int i = 0; i < kPosts; ++i) {
             users.setRecNo(1 + i * 1000);
             users.edit();
-            users.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Edited %1").arg(i));
+            // A value no earlier run stored, so every post really writes.
+            users.fieldByName(QStringLiteral("NAME"))
+                .setAsString(QStringLiteral("Edited %1 %2").arg(i).arg(QDateTime::currentMSecsSinceEpoch()));
             users.post();
         }
         report("edit and post, each (record; flushed)", elapsedMs(timer) / kPosts);

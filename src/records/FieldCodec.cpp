@@ -79,17 +79,48 @@ std::optional<double> decodeTimestamp(QByteArrayView raw)
 
 std::optional<quint32> decodeMemoPointer(QByteArrayView raw)
 {
-    if (raw.size() == 4) {
+    if (raw.size() == 4)
         return qFromLittleEndian<quint32>(raw.data());
+    // Digits padded with blanks, zeros or NULs on either side; all blank means no memo.
+    qsizetype begin = 0;
+    qsizetype end = raw.size();
+    while (begin < end && (raw[begin] == ' ' || raw[begin] == '\0'))
+        ++begin;
+    while (end > begin && (raw[end - 1] == ' ' || raw[end - 1] == '\0'))
+        --end;
+    quint64 block = 0;
+    for (qsizetype i = begin; i < end; ++i) {
+        const char digit = raw[i];
+        if (digit < '0' || digit > '9')
+            return std::nullopt;
+        block = block * 10 + quint64(digit - '0');
+        if (block > 0xFFFFFFFFull)
+            return std::nullopt;
     }
-    const QByteArray digits = trimmedAscii(raw);
-    if (digits.isEmpty())
-        return 0u;
-    bool ok = false;
-    const qulonglong block = digits.toULongLong(&ok);
-    if (!ok || block > 0xFFFFFFFFull)
-        return std::nullopt;
     return static_cast<quint32>(block);
+}
+
+std::optional<qint64> decodeWholeNumber(QByteArrayView raw)
+{
+    qsizetype begin = 0;
+    qsizetype end = raw.size();
+    while (begin < end && raw[begin] == ' ')
+        ++begin;
+    while (end > begin && raw[end - 1] == ' ')
+        --end;
+    bool negative = false;
+    if (begin < end && (raw[begin] == '-' || raw[begin] == '+'))
+        negative = raw[begin++] == '-';
+    if (begin == end || end - begin > 18)
+        return std::nullopt;
+    qint64 value = 0;
+    for (qsizetype i = begin; i < end; ++i) {
+        const char digit = raw[i];
+        if (digit < '0' || digit > '9')
+            return std::nullopt;
+        value = value * 10 + (digit - '0');
+    }
+    return negative ? -value : value;
 }
 
 std::optional<qint64> parseInteger(const QString &text)

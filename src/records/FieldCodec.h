@@ -23,6 +23,8 @@ std::optional<qint64> decodeBinaryInteger(QByteArrayView raw);         // level 
 std::optional<double> decodeTimestamp(QByteArrayView raw);             // level 7 @: ms since 1 Jan 4713 BC
 // A memo pointer: block number, 0 when empty; nothing when the bytes are not a number.
 std::optional<quint32> decodeMemoPointer(QByteArrayView raw);
+// Blank-padded whole number as numeric fields store it; nothing when blank or anything else.
+std::optional<qint64> decodeWholeNumber(QByteArrayView raw);
 
 // Integer text (optional sign, digits, surrounding blanks) as a number; nothing when not one.
 std::optional<qint64> parseInteger(const QString &text);

@@ -86,16 +86,38 @@ void MemoFile::open(bool writable)
                                 .arg(size));
     }
     m_size = m_file.size();
+    // Memos are read through a map of the file as it was opened; appended ones by plain reads.
+    m_mapSize = m_size;
+    m_map = m_size > 0 ? m_file.map(0, m_size, QFileDevice::MapPrivateOption) : nullptr;
 }
 
 void MemoFile::close()
 {
+    if (m_map)
+        m_file.unmap(m_map);
+    m_map = nullptr;
+    m_mapSize = 0;
     m_file.close();
 }
 
 qint64 MemoFile::blockCount() const
 {
     return (m_size + m_blockSize - 1) / m_blockSize;
+}
+
+QByteArray MemoFile::bytesAt(qint64 position, qint64 length) const
+{
+    length = qMin(length, m_size - position);
+    if (length <= 0)
+        return {};
+    if (m_map && position + length <= m_mapSize)
+        return QByteArray(reinterpret_cast<const char *>(m_map) + position, length);
+    if (!m_file.seek(position))
+        throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(fileName(), m_file.errorString()));
+    QByteArray bytes = m_file.read(length);
+    if (bytes.size() != length)
+        throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(fileName(), m_file.errorString()));
+    return bytes;
 }
 
 QByteArray MemoFile::read(quint32 block) const
@@ -106,10 +128,8 @@ QByteArray MemoFile::read(quint32 block) const
                                 .arg(block)
                                 .arg(fileName())
                                 .arg(blockCount()));
-    if (!m_file.seek(position))
-        throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(fileName(), m_file.errorString()));
     if (m_kind == MemoKind::Dbase4) {
-        const QByteArray head = m_file.read(8);
+        const QByteArray head = bytesAt(position, 8);
         if (head.size() < 8 || !head.startsWith(QByteArrayView(kDbase4Signature, 4)))
             throw PlatformError(
                 QStringLiteral("memo block %1 of %2 does not start a memo").arg(block).arg(fileName()));
@@ -120,7 +140,7 @@ QByteArray MemoFile::read(quint32 block) const
                     .arg(block)
                     .arg(fileName())
                     .arg(length));
-        QByteArray bytes = m_file.read(length - 8);
+        QByteArray bytes = bytesAt(position + 8, length - 8);
         // Some writers end the text with 1A inside the counted length as well.
         const qsizetype mark = bytes.indexOf('\x1A');
         if (mark >= 0)
@@ -129,10 +149,8 @@ QByteArray MemoFile::read(quint32 block) const
     }
     // dBASE III: the text runs to the first 1A, across blocks when needed.
     QByteArray bytes;
-    while (m_file.pos() < m_size && bytes.size() < kMaxMemo) {
-        const QByteArray chunk = m_file.read(m_blockSize);
-        if (chunk.isEmpty())
-            break;
+    for (qint64 at = position; at < m_size && bytes.size() < kMaxMemo; at += m_blockSize) {
+        const QByteArray chunk = bytesAt(at, m_blockSize);
         const qsizetype mark = chunk.indexOf('\x1A');
         if (mark >= 0) {
             bytes.append(chunk.left(mark));

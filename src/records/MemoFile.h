@@ -39,12 +39,16 @@ public:
     quint32 append(const QByteArray &bytes, FileWriter &writer);
 
 private:
+    QByteArray bytesAt(qint64 position, qint64 length) const; // up to the end of the file
+
     QString m_path;
     MemoKind m_kind;
     mutable QFile m_file;
     int m_blockSize = 512;
     quint32 m_nextFree = 1;
     qint64 m_size = 0;
+    uchar *m_map = nullptr;
+    qint64 m_mapSize = 0;
 };
 
 } // namespace dbf

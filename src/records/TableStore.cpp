@@ -129,15 +129,14 @@ QVariant TableStore::value(const char *record, int position) const
     }
     case FieldType::Numeric:
     case FieldType::Float: {
+        if (def.decimals == 0) {
+            if (const std::optional<qint64> number = codec::decodeWholeNumber(raw))
+                return qlonglong(*number);
+        }
         const QByteArray digits = codec::trimmedAscii(raw);
         if (digits.isEmpty())
             return {};
         bool ok = false;
-        if (def.decimals == 0) {
-            const qlonglong number = digits.toLongLong(&ok);
-            if (ok)
-                return number;
-        }
         const double number = digits.toDouble(&ok);
         if (ok)
             return number;
