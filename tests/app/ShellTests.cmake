@@ -2,3 +2,5 @@
 dorvane_add_test(NAME test_app_about SOURCES TestAboutWindow.cpp LABELS app)
 dorvane_add_test(NAME test_app_roles SOURCES TestOperatorRoles.cpp RolesFixture.h LABELS app)
 dorvane_add_test(NAME test_app_setting SOURCES TestSettingPage.cpp SettingPageFixture.h ShellOpenRecorder.h LABELS app)
+dorvane_add_test(NAME test_app_help SOURCES TestHelpFile.cpp ShellOpenRecorder.h LABELS app)
+add_dependencies(test_app_help gatrix_help)

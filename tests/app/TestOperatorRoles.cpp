@@ -2,6 +2,11 @@
 #include "app/Login.h"
 #include "app/OperatorRole.h"
 #include "common/TestSupport.h"
+#include "records/GroupsPage.h"
+#include "records/ReadersPage.h"
+#include "records/Table.h"
+#include "records/TableCreator.h"
+#include "records/UsersPage.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -98,6 +103,63 @@ private slots:
             QVERIFY2(control, qPrintable(name));
             QVERIFY2(control->isEnabled(), qPrintable(name + QStringLiteral(" was disabled")));
         }
+    }
+
+    // The same restrictions over the register pages the main window composes.
+    void userRoleOnTheRealPages()
+    {
+        QTemporaryDir tables;
+        dbf::createProgramTables(tables.path());
+        Table users(tables.filePath(QStringLiteral("osoby.dbf")));
+        Table readers(tables.filePath(QStringLiteral("sprzet.dbf")));
+        Table groups(tables.filePath(QStringLiteral("grupa.dbf")));
+        users.open();
+        readers.open();
+        groups.open();
+        QTemporaryDir settingsDir;
+        RegFileSettingsStore store(settingsDir.path());
+        ProgramState state;
+
+        QWidget window;
+        auto *notebook = new QTabWidget(&window);
+        notebook->setObjectName(QStringLiteral("Zakladka"));
+        notebook->addTab(new UsersPage(users, groups), QStringLiteral("Users"));
+        notebook->addTab(new GroupsPage(groups, users, readers), QStringLiteral("Groups"));
+        auto *readersPage = new ReadersPage(readers);
+        notebook->addTab(readersPage, QStringLiteral("Readers"));
+        auto *setting = new SettingPage(state, store);
+        setting->setOldCodeEdit(readersPage->Edit2);
+        notebook->addTab(setting, QStringLiteral("Setting"));
+
+        // Everything outside the restricted controls keeps its state.
+        const auto outsideRestrictions = [&] {
+            QMap<QString, bool> enabled;
+            for (QWidget *widget : window.findChildren<QWidget *>()) {
+                bool restricted = false;
+                for (QWidget *w = widget; w && !restricted; w = w->parentWidget())
+                    restricted = RolesFixture::restrictedNames().contains(w->objectName());
+                if (!restricted && !widget->objectName().isEmpty())
+                    enabled.insert(widget->objectName(), widget->isEnabled());
+            }
+            return enabled;
+        };
+        const QMap<QString, bool> before = outsideRestrictions();
+
+        QCOMPARE(ApplyUserRestrictions(&window), QStringList());
+
+        QCOMPARE(outsideRestrictions(), before);
+        for (const char *name : {"Button4", "CBox2", "Button2", "Button3", "Button16", "Button17"})
+            QVERIFY2(before.value(QString::fromLatin1(name)), name);
+        for (const QString &name : RolesFixture::restrictedNames()) {
+            const QList<QWidget *> controls = window.findChildren<QWidget *>(name);
+            QCOMPARE(controls.size(), 1); // names are unique across the pages
+            QVERIFY2(!controls[0]->isEnabled(), qPrintable(name));
+        }
+        for (const QString &name : RolesFixture::insideReaderBoxes()) {
+            QWidget *inside = readersPage->findChild<QWidget *>(name);
+            QVERIFY2(inside && !inside->isEnabled(), qPrintable(name));
+        }
+        QCOMPARE(setting->Edit1->text(), QStringLiteral("********"));
     }
 
     void restrictedNamesAreTheNineSteps()
