@@ -1,6 +1,8 @@
 // Times the register pages on tables of the program's full size: 65,535 users, 1,000 groups and
 // 96 readers, made by a generator in a temporary folder. Run with QT_QPA_PLATFORM=offscreen (or
 // under a display); prints the median, fastest and slowest of each measurement in milliseconds.
+// bench_pages [TEXT] runs only the measurements whose name holds TEXT; with DORVANE_BENCH_NO_FSYNC=1
+// the tables store without waiting for the disk, which shows the program's own share of each time.
 #include "app/MessageBox.h"
 #include "app/PlatformError.h"
 #include "records/DBEdit.h"
@@ -105,10 +107,19 @@ void report(const Figures &figures)
     std::fflush(stdout);
 }
 
+// Measurements whose name holds this text run; all when empty (first argument of the program).
+QString &onlyMeasurements()
+{
+    static QString filter;
+    return filter;
+}
+
 Figures measure(const QString &name, int runs, const std::function<void()> &prepare,
                 const std::function<void()> &action)
 {
     Figures figures{name, {}};
+    if (!name.contains(onlyMeasurements(), Qt::CaseInsensitive))
+        return figures;
     for (int run = 0; run < runs; ++run) {
         if (prepare)
             prepare();
@@ -135,6 +146,8 @@ void typeKey(QWidget *target, Qt::Key key, const QString &text)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (argc > 1)
+        onlyMeasurements() = QString::fromLocal8Bit(argv[1]);
     int boxes = 0;
     setMessageBoxInterceptor([&boxes](const ShownBox &box) {
         ++boxes;
@@ -160,6 +173,13 @@ int main(int argc, char **argv)
         users.open();
         groups.open();
         readers.open();
+        // DORVANE_BENCH_NO_FSYNC=1 separates the program's own time from the disk's.
+        static GeneratorWriter noSync;
+        if (qEnvironmentVariableIntValue("DORVANE_BENCH_NO_FSYNC") == 1) {
+            std::printf("stores without waiting for the disk\n");
+            for (Table *table : {&users, &groups, &readers})
+                table->setFileWriter(&noSync);
+        }
 
         // The notebook of the main window, with its three register pages.
         QTabWidget notebook;

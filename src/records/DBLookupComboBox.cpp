@@ -1,6 +1,7 @@
 #include "records/DBLookupComboBox.h"
 
 #include "app/HandlerGuard.h"
+#include "app/PlatformError.h"
 #include "records/DataSource.h"
 #include "records/FieldLink.h"
 #include "records/Table.h"
@@ -25,6 +26,9 @@ DBLookupComboBox::DBLookupComboBox(DataSource &source, const QString &fieldName,
         m_listModel->followRecord();
         showRecord();
     });
+    // Straight from the list table, not its display: a batch must not leave the index stale.
+    connect(&listSource.table(), &Table::structureChanged, this, &DBLookupComboBox::forgetKeys);
+    connect(&listSource.table(), &Table::stateChanged, this, &DBLookupComboBox::forgetKeys);
     connect(this, &QComboBox::activated, this, guarded([this](int row) { onActivated(row); }));
     // The rule follows the data table itself, not the display: it runs at every record of a walk
     // even while the page's controls wait for the end of a display batch.
@@ -43,7 +47,41 @@ void DBLookupComboBox::applyRule()
         return;
     m_lastValue = value;
     if (!value.isEmpty() && m_listSource.table().isOpen())
-        m_listSource.table().locate(m_keyField, value, Qt::CaseSensitive);
+        locateKey(value);
+}
+
+void DBLookupComboBox::locateKey(const QString &key)
+{
+    Table &list = m_listSource.table();
+    if (list.state() != Table::State::Browse) { // the record being edited may carry a new key
+        list.locate(m_keyField, key, Qt::CaseSensitive);
+        return;
+    }
+    const int row = firstRowWithKey(key);
+    if (row >= 0 && list.recNo() != row + 1)
+        list.setRecNo(row + 1);
+}
+
+int DBLookupComboBox::firstRowWithKey(const QString &key)
+{
+    Table &list = m_listSource.table();
+    if (!list.isOpen())
+        return -1;
+    const int position = list.fieldPosition(m_keyField);
+    const int count = position > 0 ? list.recordCount() : 0;
+    if (list.state() != Table::State::Browse) {
+        for (int recNo = 1; recNo <= count; ++recNo)
+            if (list.valueAt(recNo, position).toString() == key)
+                return recNo - 1;
+        return -1;
+    }
+    if (!m_keysValid) {
+        m_firstRowOfKey.clear();
+        for (int recNo = count; recNo >= 1; --recNo)
+            m_firstRowOfKey.insert(list.valueAt(recNo, position).toString(), recNo - 1);
+        m_keysValid = true;
+    }
+    return m_firstRowOfKey.value(key, -1);
 }
 
 void DBLookupComboBox::showRecord()
@@ -52,15 +90,13 @@ void DBLookupComboBox::showRecord()
         return;
     const QString value = m_link->readText();
     int found = -1;
-    if (!value.isEmpty()) {
-        const int rows = m_listModel->rowCount();
-        for (int row = 0; row < rows; ++row) {
-            if (m_listModel->text(row, 0) == value) {
-                found = row;
-                break;
-            }
-        }
+    try {
+        found = value.isEmpty() ? -1 : firstRowWithKey(value);
+    } catch (const PlatformError &) { // a list record that cannot be read matches nothing
+        m_keysValid = false;
     }
+    if (found >= m_listModel->rowCount())
+        m_listModel->followStructure();
     if (currentIndex() != found)
         setCurrentIndex(found);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QHash>
 #include <optional>
 
 class DataSource;
@@ -42,6 +43,11 @@ protected:
 private:
     void showRecord();
     void onActivated(int row);
+    // Row (0-based) of the first list record bearing the key, -1 when none.
+    int firstRowWithKey(const QString &key);
+    void forgetKeys() { m_keysValid = false; }
+    // Moves the list table to the first record bearing the key, as a locate would.
+    void locateKey(const QString &key);
 
     FieldLink *m_link;
     DataSource &m_listSource;
@@ -49,4 +55,8 @@ private:
     TableModel *m_listModel;
     std::optional<QString> m_lastValue;
     bool m_readOnly = false;
+    // First row of each key in the list table. Keys change only while a list record is edited or
+    // inserted, or when records come and go, and each of those forgets the index.
+    QHash<QString, int> m_firstRowOfKey;
+    bool m_keysValid = false;
 };

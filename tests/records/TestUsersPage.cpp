@@ -40,6 +40,7 @@ private slots:
     void groupSelectorFollowsUsers();
     void groupSelectorKeepsOperatorsChoice();
     void choosingGroupWritesUsersGroup();
+    void groupSelectorSeesRenamedAndAddedGroups();
 };
 
 void TestUsersPage::startsConfirmedWithTypableNames()
@@ -409,6 +410,42 @@ void TestUsersPage::choosingGroupWritesUsersGroup()
     page.SpeedButton3->click();
     QCOMPARE(columnOnDisk(tables.path(QStringLiteral("osoby.dbf")), QStringLiteral("GROUP")),
              (QStringList{QStringLiteral("G2"), QStringLiteral("G1")}));
+}
+
+void TestUsersPage::groupSelectorSeesRenamedAndAddedGroups()
+{
+    ProgramTables tables;
+    putGroup(*tables.groups, 1, QStringLiteral("G1"));
+    putGroup(*tables.groups, 2, QStringLiteral("G2"));
+    putUser(*tables.users, 1, QStringLiteral("A"), QStringLiteral("G1"));
+    putUser(*tables.users, 2, QStringLiteral("B"), QStringLiteral("Night"));
+    putUser(*tables.users, 3, QStringLiteral("C"), QStringLiteral("G3"));
+    putUser(*tables.users, 4, QStringLiteral("D"), QStringLiteral("G1"));
+    tables.users->first();
+    UsersPage page(*tables.users, *tables.groups);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(tables.groups->recNo(), 1);
+
+    // A group renamed after the selector first looked is found under its new name.
+    tables.groups->setRecNo(2);
+    tables.groups->edit();
+    tables.groups->fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Night"));
+    tables.groups->post();
+    tables.groups->first();
+    clickRow(page.DBGrid1, 1);
+    QCOMPARE(tables.groups->recNo(), 2);
+    QCOMPARE(page.DBLB2->currentText(), QStringLiteral("Night"));
+
+    // So is a group added later, and of two groups of one name the first in table order.
+    putGroup(*tables.groups, 3, QStringLiteral("G3"));
+    putGroup(*tables.groups, 4, QStringLiteral("G1"));
+    clickRow(page.DBGrid1, 2);
+    QCOMPARE(tables.groups->recNo(), 3);
+    QCOMPARE(page.DBLB2->currentIndex(), 2);
+    clickRow(page.DBGrid1, 3);
+    QCOMPARE(tables.groups->recNo(), 1);
+    QCOMPARE(page.DBLB2->currentIndex(), 0);
 }
 
 QTEST_MAIN(TestUsersPage)
