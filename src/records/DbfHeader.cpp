@@ -27,6 +27,26 @@ bool isKnownType(char type)
     }
 }
 
+// The one length a field of this type can have; 0 when the length is free.
+int fixedLength(FieldType type)
+{
+    switch (type) {
+    case FieldType::Logical:
+        return 1;
+    case FieldType::Date:
+    case FieldType::Timestamp:
+        return 8;
+    case FieldType::Integer:
+    case FieldType::AutoIncrement:
+        return 4;
+    case FieldType::Memo:
+    case FieldType::General:
+        return 10; // or 4, a binary block number
+    default:
+        return 0;
+    }
+}
+
 [[noreturn]] void damaged(const QString &fileName, const QString &what)
 {
     throw PlatformError(QStringLiteral("%1 is damaged: %2.").arg(fileName, what));
@@ -173,6 +193,14 @@ DbfHeader DbfHeader::parse(const QByteArray &bytes, const QString &fileName)
             damaged(fileName, QStringLiteral("field %1 has no name").arg(number));
         if (field.length == 0)
             damaged(fileName, QStringLiteral("field %1 (%2) has length 0").arg(number).arg(field.name));
+        const int expected = fixedLength(field.type);
+        if (expected > 0 && field.length != expected &&
+            !((field.type == FieldType::Memo || field.type == FieldType::General) && field.length == 4))
+            damaged(fileName, QStringLiteral("field %1 (%2) of type %3 has length %4 instead of %5")
+                                  .arg(number)
+                                  .arg(field.name, QString(QLatin1Char(type)))
+                                  .arg(field.length)
+                                  .arg(expected));
         field.offset = offset;
         offset += field.length;
         if (offset > header.recordLength)

@@ -165,7 +165,9 @@ void Field::store(const QByteArray &bytes)
 {
     Table::Private *d = m_table->d.get();
     const dbf::FieldDef &def = m_table->fieldDef(m_position);
-    Q_ASSERT(bytes.size() == def.length);
+    if (bytes.size() != def.length) // guarded against by the header check; never write past the field
+        refuse(m_table, def,
+               QStringLiteral("the value does not match the field's length %1").arg(def.length));
     if (QByteArrayView(d->buffer.constData() + def.offset, def.length) == QByteArrayView(bytes))
         return;
     memcpy(d->buffer.data() + def.offset, bytes.constData(), def.length);

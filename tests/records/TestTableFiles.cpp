@@ -407,6 +407,10 @@ void TestTableFiles::damage_data()
         << "reclen 100"
         << "osoby.dbf is damaged: field 4 (GROUP) ends at byte 126, past the record length 100" << 0 << 1
         << "past the record length 100";
+    QTest::newRow("field length impossible for its type")
+        << "desclen 6 9"
+        << "osoby.dbf is damaged: field 6 (INFO) of type M has length 9 instead of 10" << 0 << 1
+        << "of type M has length 9";
     QTest::newRow("missing memo file") << "nomemo"
                                        << "osoby.dbf cannot be opened: The memo file osoby.dbt is missing."
                                        << 0 << 1 << "The memo file osoby.dbt is missing.";
@@ -444,6 +448,8 @@ void TestTableFiles::damage()
             setInfoPointer(bytes, words[1].toInt(), words[2].toLatin1());
         else if (words[0] == QLatin1String("reclen"))
             qToLittleEndian<quint16>(words[1].toUShort(), bytes.data() + 10);
+        else if (words[0] == QLatin1String("desclen"))
+            bytes[32 + (words[1].toInt() - 1) * 32 + 16] = static_cast<char>(words[2].toInt());
         else if (words[0] == QLatin1String("version"))
             bytes[0] = static_cast<char>(words[1].toInt(nullptr, 16));
         else if (words[0] == QLatin1String("nomemo"))
