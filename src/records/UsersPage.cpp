@@ -16,14 +16,22 @@
 #include <QPushButton>
 #include <algorithm>
 
-UsersPage::UsersPage(Table &users, Table &groups, QWidget *parent)
+UsersPage::UsersPage(Table &users, Table &groups, QWidget *parent) : UsersPage(users, groups, nullptr, parent)
+{}
+
+UsersPage::UsersPage(Table &users, DataSource &groupList, QWidget *parent)
+    : UsersPage(users, groupList.table(), &groupList, parent)
+{}
+
+UsersPage::UsersPage(Table &users, Table &groups, DataSource *groupList, QWidget *parent)
     : QWidget(parent), m_users(users), m_groups(groups)
 {
     setObjectName(QStringLiteral("UsersPage"));
     setAccessibleName(QStringLiteral("Users"));
     DataSource1 = new DataSource(users, this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
-    auto *groupList = new DataSource(groups, this); // the group selector's list
+    if (!groupList)
+        groupList = new DataSource(groups, this); // the group selector's list
 
     DBGrid1 = placeControl(new DBGrid(*DataSource1,
                                       {{QStringLiteral("NUMBER"), 83},

@@ -20,6 +20,9 @@ class UsersPage : public QWidget {
     Q_OBJECT
 public:
     UsersPage(Table &users, Table &groups, QWidget *parent = nullptr);
+    // The group selector lists the groups through the given source of the groups table, so that a
+    // window showing the groups elsewhere keeps one data source per table.
+    UsersPage(Table &users, DataSource &groupList, QWidget *parent = nullptr);
 
     // Handlers
     void SpeedButton4Click(); // "Edit"
@@ -51,6 +54,7 @@ public:
     QPushButton *Button3; // "Delete withdrawal "
 
 private:
+    UsersPage(Table &users, Table &groups, DataSource *groupList, QWidget *parent);
     void makeFieldsEditable();
     void storeTypedText(const DBEdit *edit);
 
