@@ -4,6 +4,11 @@
 #include "app/ShellOpen.h"
 #include "app/TForm2.h"
 #include "app/WindowPlacement.h"
+#include "card/CardReader.h"
+#include "card/CardWriter.h"
+#include "issuing/ReaderCardIssuer.h"
+#include "issuing/UserCardIssuer.h"
+#include "issuing/WithdrawalIssuer.h"
 #include "link/ProgrammerLink.h"
 #include "link/SerialComponent.h"
 
@@ -49,9 +54,12 @@ TForm1::~TForm1() = default;
 
 void TForm1::attachWindows(TForm2 *form2, TForm3 *form3, TForm4 *form4)
 {
+    Q_ASSERT_X(!m_cardWriter, "TForm1::attachWindows", "the windows are handed over once");
     m_form2 = form2;
     m_form3 = form3;
     m_form4 = form4;
+    if (form3 && form4 && !m_cardWriter)
+        createCardWork(*form3, *form4);
 }
 
 void TForm1::connectHandlers()
@@ -95,46 +103,6 @@ void TForm1::Grupy1Click()
 void TForm1::Czytniki1Click()
 {
     Zakladka->setCurrentIndex(2);
-}
-
-namespace {
-
-// A page put into the notebook takes over an edit that lived on the page it replaces: when it
-// brings its own edit of that name, that one is kept (with the text loaded so far); otherwise the
-// old edit moves onto the new page.
-void handOver(QLineEdit *&edit, QWidget *oldPage, QWidget *newPage)
-{
-    if (!edit || !oldPage->isAncestorOf(edit))
-        return;
-    if (auto *own = newPage->findChild<QLineEdit *>(edit->objectName())) {
-        if (own->text().isEmpty())
-            own->setText(edit->text());
-        delete edit;
-        edit = own;
-    } else {
-        const QRect geometry = edit->geometry();
-        edit->setParent(newPage);
-        edit->setGeometry(geometry);
-        edit->show();
-    }
-}
-
-} // namespace
-
-void TForm1::setPage(int index, QWidget *page)
-{
-    QWidget *old = Zakladka->widget(index);
-    if (!old || !page || old == page)
-        return;
-    const QString caption = Zakladka->tabText(index);
-    const bool wasCurrent = Zakladka->currentIndex() == index;
-    handOver(Edit1, old, page);
-    handOver(Edit2, old, page);
-    Zakladka->removeTab(index);
-    Zakladka->insertTab(index, page, caption);
-    if (wasCurrent)
-        Zakladka->setCurrentIndex(index);
-    delete old;
 }
 
 void TForm1::setStatusText(const QString &text)

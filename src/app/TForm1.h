@@ -5,7 +5,10 @@
 #include <QMainWindow>
 #include <memory>
 
+class CardReader;
+class CardWriter;
 class DataSource;
+class GroupsPage;
 class ProgrammerLink;
 class QAction;
 class QFrame;
@@ -18,12 +21,18 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
+class ReaderCardIssuer;
+class ReadersPage;
 class SerialComponent;
+class SettingPage;
 class SettingsStore;
 class Table;
 class TForm2;
 class TForm3;
 class TForm4;
+class UserCardIssuer;
+class UsersPage;
+class WithdrawalIssuer;
 struct ProgramState;
 
 // The main window. It opens on the start screen (picture, password box, "Confirm") and turns into
@@ -32,9 +41,9 @@ struct ProgramState;
 //
 // Construction does what loading the window's definition does: builds the window's controls,
 // opens the tables osoby.dbf, sprzet.dbf and grupa.dbf from the working directory in that order
-// (a table that cannot be opened throws PlatformError: the program cannot start), makes the pages
-// (TForm1Pages.cpp), composes the serial component rs with the port control, starts Timer3, and
-// then runs the create event FormCreate. The window is left hidden; the caller shows it.
+// (a table that cannot be opened throws PlatformError: the program cannot start), makes the four
+// pages over them (TForm1Pages.cpp), composes the serial component rs with the port control, starts Timer3,
+// and then runs the create event FormCreate. The window is left hidden; the caller shows it.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -42,7 +51,10 @@ public:
            QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // The other windows, created after this one; "About program" shows TForm2.
+    // The other windows, created after this one, handed over once: "About program" shows TForm2;
+    // the card buttons ("Program", "Delete withdrawal ", "Read", "Save to card" and the mode
+    // choice) work from then on, with the progress window TForm3 and the card information window
+    // TForm4, which shows the users table's current record.
     void attachWindows(TForm2 *form2, TForm3 *form3, TForm4 *form4);
 
     // Events and routines of the window.
@@ -57,10 +69,6 @@ public:
     void Czytniki1Click();   // "Edit" > "Readers"
 
     bool isFullWindow() const { return m_fullWindow; }
-
-    // Puts a page into the notebook in place of the one at index 0..3 (the tab caption stays);
-    // the window takes ownership and deletes the page it replaces.
-    void setPage(int index, QWidget *page);
 
     // The status bar's one text, and the hidden transmit trace.
     void setStatusText(const QString &text);
@@ -100,12 +108,17 @@ public:
     Table *Table1 = nullptr;  // users, osoby.dbf
     Table *Table2 = nullptr;  // readers, sprzet.dbf
     Table *Table3 = nullptr;  // groups, grupa.dbf
+    // The pages' data sources of Table1, Table2 and Table3.
     DataSource *DataSource1 = nullptr;
     DataSource *DataSource2 = nullptr;
     DataSource *DataSource3 = nullptr;
     SerialComponent *rs = nullptr;
-    // The system code edit of the Setting page and the "Old code" edit of the Readers page; they
-    // sit on the placeholder pages until the real pages take them over.
+    // The notebook's pages, tab order.
+    UsersPage *usersPage = nullptr;
+    GroupsPage *groupsPage = nullptr;
+    ReadersPage *readersPage = nullptr;
+    SettingPage *settingPage = nullptr;
+    // The system code edit of the Setting page and the "Old code" edit of the Readers page.
     QLineEdit *Edit1 = nullptr;
     QLineEdit *Edit2 = nullptr;
 
@@ -130,6 +143,8 @@ private:
     void openTables(const QString &workingDirectory);
     // TForm1Pages.cpp
     void createPages();
+    // TForm1Cards.cpp
+    void createCardWork(TForm3 &form3, TForm4 &form4);
     // TForm1Login.cpp
     void OpenFullWindow();
     void ApplyUserRole();
@@ -138,6 +153,12 @@ private:
     SettingsStore &m_settings;
     ComDevices m_devices;
     std::unique_ptr<ProgrammerLink> m_link;
+    // The card work, declared after the link so that it goes first.
+    std::unique_ptr<CardWriter> m_cardWriter;
+    std::unique_ptr<CardReader> m_cardReader;
+    std::unique_ptr<UserCardIssuer> m_userCards;
+    std::unique_ptr<WithdrawalIssuer> m_withdrawals;
+    std::unique_ptr<ReaderCardIssuer> m_readerCards;
     QLabel *m_statusLabel = nullptr;
     TForm2 *m_form2 = nullptr;
     TForm3 *m_form3 = nullptr;

@@ -305,27 +305,6 @@ private slots:
         QVERIFY(form.Table3->isOpen());
     }
 
-    void setPageHandsOverTheEdits()
-    {
-        MainWindowFixture fixture;
-        TForm1 &form = fixture.create();
-        auto *setting = new QWidget;
-        auto *ownEdit1 = new QLineEdit(setting);
-        ownEdit1->setObjectName(QStringLiteral("Edit1"));
-        form.setPage(3, setting);
-        QCOMPARE(form.Edit1, ownEdit1);
-        QCOMPARE(ownEdit1->text(), QStringLiteral("1"));
-        QCOMPARE(form.findChildren<QLineEdit *>(QStringLiteral("Edit1")).size(), 1);
-        QCOMPARE(form.Zakladka->tabText(3), QStringLiteral("Setting"));
-
-        auto *readers = new QWidget;
-        QLineEdit *edit2 = form.Edit2;
-        form.setPage(2, readers);
-        QCOMPARE(form.Edit2, edit2);
-        QCOMPARE(edit2->parentWidget(), readers);
-        QCOMPARE(form.Zakladka->widget(2), readers);
-    }
-
     void traceContinuesTheLastLineOfMemo1()
     {
         MainWindowFixture fixture;
