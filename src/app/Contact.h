@@ -37,7 +37,7 @@ inline QUrl mailUrl()
 
 inline QString postalAddress()
 {
-    return QStringLiteral("Dorvane Systems, 12 Example Street, 00-950 Exampleton");
+    return QStringLiteral("Dorvane, 12 Example Street, Exampleton");
 }
 
 inline QString telephone()

@@ -32,7 +32,14 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixe
     QPalette memoPalette = Memo1->palette();
     memoPalette.setColor(QPalette::Base, ScrollBarColour);
     Memo1->setPalette(memoPalette);
-    Memo1->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+    // Six lines of text fit the memo's 85 pixels in a small font, unwrapped as the lines stand.
+    QFont memoFont = Memo1->font();
+    memoFont.setPixelSize(11);
+    Memo1->setFont(memoFont);
+    Memo1->document()->setDocumentMargin(2);
+    QTextOption centred(Qt::AlignHCenter);
+    centred.setWrapMode(QTextOption::NoWrap);
+    Memo1->document()->setDefaultTextOption(centred);
     Memo1->setPlainText(aboutLines().join(QLatin1Char('\n')));
 
     Button1 = new QPushButton(QStringLiteral("Close"), this);

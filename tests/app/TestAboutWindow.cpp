@@ -2,6 +2,7 @@
 #include "app/TForm2.h"
 #include "common/TestSupport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -38,8 +39,18 @@ private slots:
         QCOMPARE(lines[5], Contact::telephone());
         QCOMPARE(lines[6], QString());
         QCOMPARE(lines[7], QString());
-        for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
+        // Each line stands on one line of the memo, centred, and the six lines of text fit its height.
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
             QCOMPARE(block.layout()->textOption().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+            QCOMPARE(block.layout()->lineCount(), 1);
+        }
+        const QTextBlock telephone = memo->document()->findBlockByNumber(5);
+        const QRectF lastTextLine = memo->document()->documentLayout()->blockBoundingRect(telephone);
+        QVERIFY2(lastTextLine.bottom() <= memo->viewport()->height(),
+                 qPrintable(QString::number(lastTextLine.bottom())));
+        form.hide();
 
         QPushButton *close = form.findChild<QPushButton *>(QStringLiteral("Button1"));
         QVERIFY(close);
