@@ -6,7 +6,6 @@
 #include "app/StartupSettings.h"
 #include "link/ProgrammerLink.h"
 #include "link/SerialComponent.h"
-#include "records/DataSource.h"
 #include "records/Table.h"
 
 #include <QAction>
@@ -24,12 +23,6 @@ void TForm1::openTables(const QString &workingDirectory)
     Table3->setObjectName(QStringLiteral("Table3"));
     for (Table *table : {Table1, Table2, Table3}) // users, readers, groups
         table->open();
-    DataSource1 = new DataSource(*Table1, this);
-    DataSource2 = new DataSource(*Table2, this);
-    DataSource3 = new DataSource(*Table3, this);
-    DataSource1->setObjectName(QStringLiteral("DataSource1"));
-    DataSource2->setObjectName(QStringLiteral("DataSource2"));
-    DataSource3->setObjectName(QStringLiteral("DataSource3"));
 }
 
 void TForm1::FormCreate()
