@@ -1,0 +1,162 @@
+// The whole program against the simulated programmer and its door readers: the operator keeps the
+// registers, writes configuration, user, duplicate and withdrawal cards, holds them to readers and
+// reads them back.
+#include "ProgramUnderTest.h"
+#include "app/TForm1.h"
+#include "card/TForm4.h"
+#include "records/DBEdit.h"
+#include "records/ReadersPage.h"
+#include "records/Table.h"
+#include "records/UsersPage.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+const QString DifferentSystem =
+    QStringLiteral("Searching result: Comes from different system cards or lack card.");
+const QString ConfigurationCard = QStringLiteral("Searching result: Configurational card");
+const QString SystemCodeRecorded = QStringLiteral("Konfiguration: System code was recorded");
+} // namespace
+
+class TestCardsEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void configurationCardsSetUpReaders()
+    {
+        ProgramUnderTest program;
+        QVERIFY(program.started());
+        program.logInAndConnect(QStringLiteral("A"));
+        QCOMPARE(program.state.Connected, 1);
+        program.writeSystemCode(QStringLiteral("4242"));
+        QCOMPARE(program.takeMessages(), QStringList{SystemCodeRecorded});
+        QCOMPARE(program.state.SystemCode, 4242);
+        program.addReadersUpTo(11);
+        ReadersPage &readers = *program.form1().readersPage;
+
+        // A reader fresh from the maker answers to system code 1: "New reader".
+        program.selectReader(10);
+        QCOMPARE(program.form1().Table2->fieldByName(QStringLiteral("ID_CZYT")).asInteger(), 10);
+        program.saveReaderCard(readers.RadioButton3);
+        QCOMPARE(program.present(10), QStringLiteral("configured S=4242 addr=3/2/40 time=2 flags=00"));
+        QVERIFY(program.read()); // its card code carries code 1, not this installation's
+        QCOMPARE(program.takeMessages(), QStringList{DifferentSystem});
+
+        // From then on it answers to the installation's code: "Existing reader".
+        program.saveReaderCard(readers.RadioButton1, true);
+        QCOMPARE(program.present(10), QStringLiteral("configured S=4242 addr=3/2/40 time=2 flags=04"));
+        QCOMPARE(program.present(11), QStringLiteral("denied system")); // still on code 1
+        QVERIFY(program.read());
+        QCOMPARE(program.takeMessages(), QStringList{ConfigurationCard});
+        QVERIFY(!program.form4().isVisible());
+    }
+
+    void userCardsOpenTheirDoors()
+    {
+        ProgramUnderTest program;
+        QVERIFY(program.started());
+        program.logInAndConnect(QStringLiteral("A"));
+        program.writeSystemCode(QStringLiteral("4242"));
+        program.addReadersUpTo(20);
+        ReadersPage &readers = *program.form1().readersPage;
+        for (int reader : {10, 20}) {
+            program.selectReader(reader);
+            program.saveReaderCard(readers.RadioButton3);
+            QVERIFY(program.present(reader).startsWith(QStringLiteral("configured S=4242")));
+        }
+        program.addGroupWithRights({10});
+        program.addUser(QStringLiteral("Kowal"));
+        program.takeMessages();
+        UsersPage &users = *program.form1().usersPage;
+        QCOMPARE(users.DBEdit8->text(), QStringLiteral("Kowal"));
+
+        program.program(false);
+        QCOMPARE(program.present(10), QStringLiteral("granted"));
+        QCOMPARE(program.present(20), QStringLiteral("denied no-right"));
+        QCOMPARE(program.present(11), QStringLiteral("denied system")); // never configured
+
+        // "Read" identifies the holder.
+        QVERIFY(program.read());
+        QVERIFY(program.takeMessages().isEmpty());
+        TForm4 &info = program.form4();
+        QVERIFY(info.isVisible());
+        QCOMPARE(info.DBText2->text(), QStringLiteral("Kowal"));
+        QCOMPARE(info.DBText3->text(), QStringLiteral("Group 1"));
+        QCOMPARE(info.DBText5->text(), QStringLiteral("1"));
+        QCOMPARE(info.Label1->text(), QStringLiteral("0"));
+        info.Button1->click();
+
+        // A withdrawal card keeps the code and opens nothing.
+        program.withdraw();
+        QCOMPARE(program.present(10), QStringLiteral("denied no-right"));
+        QVERIFY(program.read());
+        QVERIFY(info.isVisible());
+        QCOMPARE(info.DBText2->text(), QStringLiteral("Kowal"));
+        info.Button1->click();
+
+        // Two duplicates: once a reader has seen the newer, the older one counts as lost.
+        program.program(true);
+        QCOMPARE(program.saveCard(QStringLiteral("first-duplicate.img")), QStringLiteral("ok save"));
+        program.selectUserRow(0);
+        program.program(true);
+        QCOMPARE(users.DBEdit5->text(), QStringLiteral("2"));
+        QCOMPARE(program.present(10), QStringLiteral("granted"));
+        QCOMPARE(program.loadCard(QStringLiteral("first-duplicate.img")), QStringLiteral("ok load"));
+        QCOMPARE(program.present(10), QStringLiteral("denied lost"));
+        QVERIFY(program.read()); // the older duplicate still names its holder, with its own index
+        QCOMPARE(info.DBText2->text(), QStringLiteral("Kowal"));
+        QCOMPARE(info.DBText4->text(), QStringLiteral("2"));
+        QCOMPARE(info.Label1->text(), QStringLiteral("1"));
+        QVERIFY(program.takeMessages().isEmpty());
+    }
+
+    void changeOfSystemCodeMovesAReader()
+    {
+        ProgramUnderTest program;
+        QVERIFY(program.started());
+        program.logInAndConnect(QStringLiteral("A"));
+        program.writeSystemCode(QStringLiteral("4242"));
+        program.addReadersUpTo(10);
+        ReadersPage &readers = *program.form1().readersPage;
+        program.selectReader(10);
+        program.saveReaderCard(readers.RadioButton3);
+        QVERIFY(program.present(10).startsWith(QStringLiteral("configured S=4242")));
+        program.addGroupWithRights({10});
+        program.addUser(QStringLiteral("Nowak"));
+        program.program(false);
+        QCOMPARE(program.present(10), QStringLiteral("granted"));
+        QCOMPARE(program.saveCard(QStringLiteral("old-code.img")), QStringLiteral("ok save"));
+        program.takeMessages();
+
+        // The new code: the old one moves to the Readers page's "Old code".
+        program.writeSystemCode(QStringLiteral("777"));
+        QCOMPARE(program.takeMessages(), QStringList{SystemCodeRecorded});
+        QCOMPARE(readers.Edit2->text(), QStringLiteral("4242"));
+        program.selectReader(10);
+        program.saveReaderCard(readers.RadioButton2);
+        QVERIFY(readers.Edit2->isVisible());
+        QVERIFY(program.takeMessages().isEmpty());
+        QCOMPARE(program.present(10), QStringLiteral("configured S=777 addr=3/2/40 time=2 flags=00"));
+
+        // Cards of the old code no longer open the door, nor are they this installation's.
+        QCOMPARE(program.loadCard(QStringLiteral("old-code.img")), QStringLiteral("ok load"));
+        QCOMPARE(program.present(10), QStringLiteral("denied system"));
+        QVERIFY(program.read());
+        QCOMPARE(program.takeMessages(), QStringList{DifferentSystem});
+        QVERIFY(!program.form4().isVisible());
+
+        // A card written now carries the new code.
+        program.selectUserRow(0);
+        program.program(false);
+        QCOMPARE(program.present(10), QStringLiteral("granted"));
+        QVERIFY(program.read());
+        QVERIFY(program.form4().isVisible());
+        QCOMPARE(program.form4().DBText2->text(), QStringLiteral("Nowak"));
+    }
+};
+
+QTEST_MAIN(TestCardsEndToEnd)
+#include "TestCardsEndToEnd.moc"
