@@ -51,6 +51,53 @@ void DbfFile::reload()
     readAll();
 }
 
+bool DbfFile::unchangedSinceRead()
+{
+    const FileStamp now = FileStamp::of(m_file);
+    if (!now.sameFileState(m_stamp))
+        return false;
+    if (m_stamp.isSettled())
+        return true;
+    // The bytes are read after the new stamp was taken, so a match makes that stamp trustworthy.
+    if (!contentsMatch())
+        return false;
+    m_stamp = now;
+    return true;
+}
+
+bool DbfFile::contentsMatch()
+{
+    if (!m_file.seek(0))
+        return false;
+    constexpr qint64 kChunk = 1 << 20;
+    QByteArray chunk(kChunk, Qt::Uninitialized);
+    const qint64 expected = m_image.size() + m_tail.size();
+    qint64 at = 0;
+    while (true) {
+        const qint64 got = m_file.read(chunk.data(), kChunk);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return at == expected;
+        if (at + got > expected)
+            return false;
+        // The part held in the image, then the part held in the tail.
+        const qint64 inImage = qBound<qint64>(0, m_image.size() - at, got);
+        if (memcmp(chunk.constData(), m_image.constData() + at, size_t(inImage)) != 0)
+            return false;
+        const qint64 tailAt = at + inImage - m_image.size();
+        if (memcmp(chunk.constData() + inImage, m_tail.constData() + tailAt, size_t(got - inImage)) != 0)
+            return false;
+        at += got;
+    }
+}
+
+void DbfFile::restamp()
+{
+    m_stamp = FileStamp::of(m_file);
+    m_stamp.distrust();
+}
+
 void DbfFile::close()
 {
     if (m_locked)
@@ -58,12 +105,16 @@ void DbfFile::close()
     m_locked = false;
     m_file.close();
     m_image.clear();
+    m_tail.clear();
+    m_stamp = FileStamp();
     m_rows = 0;
     m_findings.clear();
 }
 
 void DbfFile::readAll()
 {
+    // Stamped before reading: a write during the read shows as a change at the next look.
+    FileStamp stamp = FileStamp::of(m_file);
     if (!m_file.seek(0))
         throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
     QByteArray bytes = m_file.readAll();
@@ -99,8 +150,10 @@ void DbfFile::readAll()
                        .arg(uncounted)
                  : QStringLiteral("%1 stray byte(s) after the last record are ignored").arg(tail.size())});
     }
+    m_tail = bytes.mid(afterRows);
     bytes.truncate(afterRows);
     m_image = std::move(bytes);
+    m_stamp = stamp;
     m_header = std::move(header);
     m_rows = static_cast<int>(rows);
     m_findings = std::move(findings);
@@ -113,6 +166,7 @@ void DbfFile::writeRecord(int row, const QByteArray &bytes, FileWriter &writer)
     writer.write(m_file, position, bytes);
     writer.flush(m_file);
     memcpy(m_image.data() + position, bytes.constData(), bytes.size());
+    restamp();
 }
 
 int DbfFile::appendRecord(const QByteArray &bytes, FileWriter &writer)
@@ -125,14 +179,19 @@ int DbfFile::appendRecord(const QByteArray &bytes, FileWriter &writer)
     // Memory follows only once the count is on disk: a failure before leaves an uncounted
     // record that the next append overwrites.
     const QDate today = QDate::currentDate();
-    writer.write(m_file, 1, DbfHeader::dateAndCount(today, static_cast<quint32>(row + 1)));
+    const QByteArray dateAndCount = DbfHeader::dateAndCount(today, static_cast<quint32>(row + 1));
+    writer.write(m_file, 1, dateAndCount);
     writer.flush(m_file);
+    memcpy(m_image.data() + 1, dateAndCount.constData(), dateAndCount.size());
     m_image.append(bytes);
+    // The end mark now follows the new record, over the start of whatever followed the old last one.
+    m_tail = QByteArray("\x1A") + m_tail.mid(bytes.size() + 1);
     m_rows = row + 1;
     m_header.recordCount = static_cast<quint32>(m_rows);
     m_header.updateYear = today.year() - 1900;
     m_header.updateMonth = today.month();
     m_header.updateDay = today.day();
+    restamp();
     return row;
 }
 
@@ -143,6 +202,7 @@ void DbfFile::markDeleted(int row, FileWriter &writer)
     writer.write(m_file, position, QByteArrayView("*", 1));
     writer.flush(m_file);
     m_image[position] = '*';
+    restamp();
 }
 
 } // namespace dbf

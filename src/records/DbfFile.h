@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/DbfHeader.h"
+#include "records/FileStamp.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -34,6 +35,9 @@ public:
     // reading or (ReadWrite) locked by another holder.
     void open(Mode mode);
     void reload(); // reads the file again, keeping the lock
+    // True when the file holds exactly what was last read or written: proven by its stamp alone
+    // when that is settled, otherwise by comparing the file's bytes with those held.
+    bool unchangedSinceRead();
     void close();
     bool isOpen() const { return m_file.isOpen(); }
 
@@ -58,12 +62,16 @@ public:
 
 private:
     void readAll();
+    bool contentsMatch();
+    void restamp(); // after a write of our own
 
     QString m_path;
     QFile m_file;
     Mode m_mode = Mode::ReadOnly;
     bool m_locked = false;
     QByteArray m_image; // header and the rows read, nothing after them
+    QByteArray m_tail;  // the file's bytes after the rows read (normally the end mark 1A)
+    FileStamp m_stamp;  // taken before the last read, or after the last write
     DbfHeader m_header;
     int m_rows = 0;
     QList<Finding> m_findings;

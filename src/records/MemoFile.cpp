@@ -65,6 +65,7 @@ void MemoFile::open(bool writable)
         throw PlatformError(QStringLiteral("The memo file %1 is missing.").arg(fileName()));
     if (!m_file.open((writable ? QIODevice::ReadWrite : QIODevice::ReadOnly) | QIODevice::Unbuffered))
         throw PlatformError(QStringLiteral("Cannot open %1: %2.").arg(m_path, m_file.errorString()));
+    m_stamp = FileStamp::of(m_file);
     const QByteArray header = m_file.read(512);
     if (header.size() < 4) {
         close();
@@ -98,6 +99,12 @@ void MemoFile::close()
     m_map = nullptr;
     m_mapSize = 0;
     m_file.close();
+    m_stamp = FileStamp();
+}
+
+bool MemoFile::unchangedSinceRead() const
+{
+    return m_stamp.isSettled() && FileStamp::of(m_file).sameFileState(m_stamp);
 }
 
 qint64 MemoFile::blockCount() const
@@ -188,6 +195,8 @@ quint32 MemoFile::append(const QByteArray &bytes, FileWriter &writer)
     writer.write(m_file, 0, header);
     writer.flush(m_file);
     m_nextFree = nextFree;
+    m_stamp = FileStamp::of(m_file);
+    m_stamp.distrust();
     return block;
 }
 

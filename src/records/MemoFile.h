@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/DbfHeader.h"
+#include "records/FileStamp.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -37,6 +38,8 @@ public:
     // Appends a memo after all blocks in the file and flushes it, then the header's next free
     // block (flushed). Returns the memo's first block.
     quint32 append(const QByteArray &bytes, FileWriter &writer);
+    // True when the file's settled stamp proves it unchanged since it was opened or last appended to.
+    bool unchangedSinceRead() const;
 
 private:
     QByteArray bytesAt(qint64 position, qint64 length) const; // up to the end of the file
@@ -49,6 +52,7 @@ private:
     qint64 m_size = 0;
     uchar *m_map = nullptr;
     qint64 m_mapSize = 0;
+    FileStamp m_stamp; // taken when opened, or after the last append
 };
 
 } // namespace dbf

@@ -437,8 +437,13 @@ void Table::refresh()
 {
     requireOpen();
     leaveRecord();
+    if (!d->store.reloadIfChanged()) {
+        // Nothing to read again: the records and the current one stay as they are.
+        d->eof = d->bof = d->live.isEmpty();
+        notifyData();
+        return;
+    }
     const int row = d->index >= 0 && d->index < d->live.size() ? d->live[d->index] : -1;
-    d->store.reload();
     rebuildLive();
     int index = -1;
     if (!d->live.isEmpty()) {

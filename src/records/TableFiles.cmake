@@ -6,6 +6,7 @@ target_sources(dorvane_core PRIVATE
     DbfHeader.h DbfHeader.cpp
     FileWriter.h FileWriter.cpp
     FileLock.h FileLock.cpp
+    FileStamp.h FileStamp.cpp
     DbfFile.h DbfFile.cpp
     MemoFile.h MemoFile.cpp
     FieldCodec.h FieldCodec.cpp

@@ -31,6 +31,14 @@ void TableStore::reload()
     rebuild();
 }
 
+bool TableStore::reloadIfChanged()
+{
+    if (m_file.unchangedSinceRead() && (!m_memo || m_memo->unchangedSinceRead()))
+        return false;
+    reload();
+    return true;
+}
+
 void TableStore::rebuild()
 {
     m_codePage = header().codePage();

@@ -27,6 +27,9 @@ public:
 
     void open(DbfFile::Mode mode, MemoPolicy policy = MemoPolicy::Require);
     void reload();
+    // Reads the table again unless both files provably hold what was last read or written; true
+    // when it did read.
+    bool reloadIfChanged();
     void close();
     bool isOpen() const { return m_file.isOpen(); }
 

@@ -2,10 +2,13 @@
 // table, then checked against the cursor and against what the file holds on disk.
 #include "TableFixture.h"
 #include "app/PlatformError.h"
+#include "records/FileStamp.h"
 #include "records/TableStore.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -84,6 +87,50 @@ QString run(Table &table, const QString &script)
     return found.join(QLatin1Char(','));
 }
 
+// Another program writing without the lock: replaces the first occurrence of `from` in place, the
+// file keeping its size; with keepTime the modification time is set back to the nanosecond.
+void overwriteBehindItsBack(const QString &path, const QByteArray &from, const QByteArray &to, bool keepTime)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    struct stat before {};
+    QCOMPARE(::fstat(file.handle(), &before), 0);
+    const qsizetype at = file.readAll().indexOf(from);
+    QVERIFY(at >= 0);
+    QVERIFY(file.seek(at));
+    QCOMPARE(file.write(to), to.size());
+    QVERIFY(file.flush());
+    if (keepTime) {
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::futimens(file.handle(), times), 0);
+    }
+}
+
+// Another program appending a copy of the first record, its surname changed, and counting it.
+void appendBehindItsBack(const QString &path, const QByteArray &surname, const QByteArray &newSurname)
+{
+    QByteArray bytes = fileBytes(path);
+    const quint16 headerLength = quint16(uchar(bytes[8]) | uchar(bytes[9]) << 8);
+    const quint16 recordLength = quint16(uchar(bytes[10]) | uchar(bytes[11]) << 8);
+    QVERIFY(bytes.endsWith('\x1A'));
+    bytes.chop(1);
+    QByteArray record = bytes.mid(headerLength, recordLength);
+    const qsizetype at = record.indexOf(surname);
+    QVERIFY(at >= 0);
+    record.replace(at, newSurname.size(), newSurname);
+    bytes += record + '\x1A';
+    bytes[4] = char(bytes[4] + 1); // a small count: the low byte is enough
+    writeFileBytes(path, bytes);
+}
+
+// Waits until no later write could leave the file's times as they are now.
+void waitUntilSettled(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QTRY_VERIFY_WITH_TIMEOUT(dbf::FileStamp::of(file).isSettled(), 10000);
+}
+
 } // namespace
 
 class TestTableCursor : public QObject {
@@ -105,6 +152,8 @@ private slots:
     void secondOpenerIsRefused();
     void valueAtShowsEditBuffer();
     void operationsOnClosedTableFail();
+    void refreshRereadsWhatAnotherWriterChanged_data();
+    void refreshRereadsWhatAnotherWriterChanged();
 };
 
 void TestTableCursor::operations_data()
@@ -651,3 +700,93 @@ void TestTableCursor::operationsOnClosedTableFail()
 
 QTEST_GUILESS_MAIN(TestTableCursor)
 #include "TestTableCursor.moc"
+
+void TestTableCursor::refreshRereadsWhatAnotherWriterChanged_data()
+{
+    // since: what happened to the files before the other writer came: "written" just now by the
+    // table's set-up (their times cannot prove them unchanged yet), "settled" (opened long enough
+    // after their last change), "settled, post" (then a post of our own into the .dbf) or "settled,
+    // add" (then a new record of our own, which also moves the end mark and the count).
+    QTest::addColumn<QString>("since");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("surname"); // of the current record, the second
+    QTest::addColumn<QString>("info");
+    QTest::addColumn<int>("structureSignals"); // 1 when the table was read again
+
+    for (const char *since : {"written", "settled", "settled, post", "settled, add"}) {
+        // Untouched files are read again only while nothing can prove them unchanged: a .dbt just
+        // written (its contents are not compared).
+        const int reread = QByteArray(since) == "written" ? 1 : 0;
+        QTest::addRow("%s, untouched", since) << since << "none" << 3 << "S2"
+                                              << "note 2" << reread;
+        QTest::addRow("%s, record overwritten", since) << since << "overwrite" << 3 << "X2"
+                                                       << "note 2" << 1;
+        QTest::addRow("%s, record overwritten, time set back", since)
+            << since << "overwrite keeping time" << 3 << "X2"
+            << "note 2" << 1;
+        QTest::addRow("%s, record appended", since) << since << "append" << 4 << "S2"
+                                                    << "note 2" << 1;
+        QTest::addRow("%s, memo rewritten, time set back", since) << since << "memo keeping time" << 3 << "S2"
+                                                                  << "memo 2" << 1;
+    }
+}
+
+void TestTableCursor::refreshRereadsWhatAnotherWriterChanged()
+{
+    QFETCH(QString, since);
+    QFETCH(QString, change);
+    TableFolder folder;
+    const QString memoPath = folder.path(QStringLiteral("osoby.dbt"));
+    {
+        Table users(folder.users());
+        users.open();
+        for (int number = 1; number <= 3; ++number)
+            addUser(users, {number,
+                            QStringLiteral("S%1").arg(number),
+                            {},
+                            {},
+                            0,
+                            QStringLiteral("note %1").arg(number)});
+    }
+    if (since.startsWith(QLatin1String("settled"))) {
+        waitUntilSettled(folder.users());
+        waitUntilSettled(memoPath);
+    }
+    Table users(folder.users());
+    users.open();
+    if (since == QLatin1String("settled, post")) {
+        users.edit();
+        users.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("posted"));
+        users.post();
+    } else if (since == QLatin1String("settled, add")) {
+        addUser(users, {9, QStringLiteral("S9")});
+    }
+    users.setRecNo(2);
+
+    if (change == QLatin1String("overwrite"))
+        overwriteBehindItsBack(folder.users(), "S2", "X2", false);
+    else if (change == QLatin1String("overwrite keeping time"))
+        overwriteBehindItsBack(folder.users(), "S2", "X2", true);
+    else if (change == QLatin1String("append"))
+        appendBehindItsBack(folder.users(), "S1", "S4");
+    else if (change == QLatin1String("memo keeping time"))
+        overwriteBehindItsBack(memoPath, "note 2", "memo 2", true);
+    if (QTest::currentTestFailed())
+        return;
+
+    QSignalSpy structure(&users, &Table::structureChanged);
+    QSignalSpy data(&users, &Table::dataChanged);
+    users.refresh();
+
+    QFETCH(int, count);
+    QCOMPARE(users.recordCount(), count + (since == QLatin1String("settled, add") ? 1 : 0));
+    QCOMPARE(users.recNo(), 2);
+    QTEST(users.fieldByName(QStringLiteral("SURNAME")).asString(), "surname");
+    QTEST(users.fieldByName(QStringLiteral("INFO")).asString(), "info");
+    if (since == QLatin1String("settled, post"))
+        QCOMPARE(users.valueAt(1, users.fieldPosition(QStringLiteral("NAME"))).toString(),
+                 QStringLiteral("posted"));
+    QTEST(int(structure.size()), "structureSignals");
+    QCOMPARE(data.size(), 1);
+}
