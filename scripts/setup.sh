@@ -8,7 +8,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libgl-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2
   fp-utils
   perl libdbd-xbase-perl python3 python3-dbfread
 )

@@ -1,6 +1,8 @@
 // The controls of the main window, placed in pixels as the window's definition places them.
 #include "app/TForm1.h"
 
+#include "app/WindowFont.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -16,14 +18,6 @@
 #include <QTimer>
 
 namespace {
-
-QFont pixelFont(int pixels, const QString &family = QStringLiteral("Sans Serif"))
-{
-    QFont font(family);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixels);
-    return font;
-}
 
 template<typename Control>
 Control *named(Control *control, const QString &name, const QString &accessibleName)
@@ -70,7 +64,7 @@ void TForm1::createControls()
     // task bar and would not end the program when closed.)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFont(pixelFont(13));
+    setFont(WindowFont(13));
     setPalette(QApplication::palette()); // the button-face colour as background
 
     auto *client = new QWidget(this);
@@ -96,7 +90,7 @@ void TForm1::createStartScreen(QWidget *client)
     Edit5->setGeometry(8, 169, 86, 21);
     Edit5->setFrame(false);
     Edit5->setEchoMode(QLineEdit::Password);
-    Edit5->setFont(pixelFont(15));
+    Edit5->setFont(WindowFont(15));
     Edit5->setStyleSheet(QStringLiteral("QLineEdit#Edit5 { background: navy; color: yellow; border: none;"
                                         " lineedit-password-character: 9632; }"));
 
@@ -147,7 +141,7 @@ void TForm1::createNotebook(QWidget *client)
 
     Zakladka = named(new QTabWidget(client), QStringLiteral("Zakladka"), QStringLiteral("Pages"));
     Zakladka->setGeometry(2, 14, 681, 489);
-    Zakladka->tabBar()->setFont(pixelFont(11));
+    Zakladka->tabBar()->setFont(WindowFont(11));
     Zakladka->hide();
 }
 

@@ -4,6 +4,7 @@
 #include "app/RegFileSettingsStore.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
+#include "app/WindowFont.h"
 #include "card/TForm3.h"
 #include "card/TForm4.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(applicationTitle());
+    QApplication::setFont(WindowFont(13));
 
     ProgramState state;
     RegFileSettingsStore settings(RegFileSettingsStore::defaultFolder());
