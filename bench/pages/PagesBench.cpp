@@ -3,6 +3,7 @@
 // under a display); prints the median, fastest and slowest of each measurement in milliseconds.
 // bench_pages [TEXT] runs only the measurements whose name holds TEXT; with DORVANE_BENCH_NO_FSYNC=1
 // the tables store without waiting for the disk, which shows the program's own share of each time.
+#include "FullSizeTables.h"
 #include "app/MessageBox.h"
 #include "app/PlatformError.h"
 #include "records/DBEdit.h"
@@ -10,7 +11,6 @@
 #include "records/GroupsPage.h"
 #include "records/ReadersPage.h"
 #include "records/Table.h"
-#include "records/TableCreator.h"
 #include "records/UsersPage.h"
 
 #include <QApplication>
@@ -27,70 +27,15 @@
 
 namespace {
 
-constexpr int GroupCount = 1000;
-constexpr int ReaderCount = 96;
+constexpr int GroupCount = fullsize::GroupCount;
+constexpr int ReaderCount = fullsize::ReaderCount;
 constexpr int UserAdds = 20;
-constexpr int UserCount = 65535 - UserAdds; // the Adds fill the table to 65,535
+constexpr int UserCount = fullsize::LargestUserCount - UserAdds; // the Adds fill the table to 65,535
 
-// The generator stores without waiting for the disk at every record: it makes data, not a test of
-// crash safety.
-class GeneratorWriter : public dbf::FileWriter {
+class NoSyncWriter : public dbf::FileWriter {
 public:
     void flush(QFile &file) override { file.flush(); }
 };
-
-void generate(const QString &dir)
-{
-    dbf::createProgramTables(dir);
-    GeneratorWriter writer;
-    QRandomGenerator random(20240611);
-
-    Table groups(dir + QStringLiteral("/grupa.dbf"));
-    groups.open();
-    groups.setFileWriter(&writer);
-    for (int id = 1; id <= GroupCount; ++id) {
-        groups.insert();
-        groups.fieldByName(QStringLiteral("ID_grupy")).setAsInteger(id);
-        groups.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Group %1").arg(id));
-        for (int n = 1; n <= ReaderCount; ++n)
-            groups.fields(3 + n).setAsBoolean(random.bounded(2) == 1);
-        groups.post();
-    }
-    groups.close();
-
-    Table readers(dir + QStringLiteral("/sprzet.dbf"));
-    readers.open();
-    readers.setFileWriter(&writer);
-    for (int id = 1; id <= ReaderCount; ++id) {
-        readers.insert();
-        readers.fieldByName(QStringLiteral("ID_CZYT")).setAsInteger(id);
-        readers.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Reader %1").arg(id));
-        readers.fieldByName(QStringLiteral("TIME")).setAsInteger(2);
-        readers.fieldByName(QStringLiteral("PROX")).setAsBoolean(false);
-        readers.fieldByName(QStringLiteral("EMULACJA")).setAsBoolean(false);
-        readers.post();
-    }
-    readers.close();
-
-    Table users(dir + QStringLiteral("/osoby.dbf"));
-    users.open();
-    users.setFileWriter(&writer);
-    for (int number = 1; number <= UserCount; ++number) {
-        users.insert();
-        users.fieldByName(QStringLiteral("NUMBER")).setAsInteger(number);
-        users.fieldByName(QStringLiteral("SURNAME"))
-            .setAsString(QStringLiteral("Surname%1").arg(number, 5, 10, QLatin1Char('0')));
-        users.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Name%1").arg(number));
-        users.fieldByName(QStringLiteral("GROUP"))
-            .setAsString(QStringLiteral("Group %1").arg(1 + random.bounded(GroupCount)));
-        users.fieldByName(QStringLiteral("INDEX")).setAsInteger(0);
-        if (number % 8 == 0)
-            users.fieldByName(QStringLiteral("INFO"))
-                .setAsString(QStringLiteral("Note of user %1\r\nsecond line").arg(number));
-        users.post();
-    }
-    users.close();
-}
 
 struct Figures {
     QString name;
@@ -158,7 +103,7 @@ int main(int argc, char **argv)
     QElapsedTimer generation;
     generation.start();
     try {
-        generate(dir.path());
+        fullsize::generateTables(dir.path(), UserCount);
     } catch (const PlatformError &error) {
         std::fprintf(stderr, "generator: %s\n", qPrintable(error.message()));
         return 1;
@@ -174,7 +119,7 @@ int main(int argc, char **argv)
         groups.open();
         readers.open();
         // DORVANE_BENCH_NO_FSYNC=1 separates the program's own time from the disk's.
-        static GeneratorWriter noSync;
+        static NoSyncWriter noSync;
         if (qEnvironmentVariableIntValue("DORVANE_BENCH_NO_FSYNC") == 1) {
             std::printf("stores without waiting for the disk\n");
             for (Table *table : {&users, &groups, &readers})

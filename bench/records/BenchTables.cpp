@@ -15,7 +15,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -32,6 +35,12 @@ void report(const char *step, double ms, const QString &extra = {})
     std::printf("%s: %.3f ms%s\n", step, ms,
                 extra.isEmpty() ? "" : qPrintable(QStringLiteral(" (%1)").arg(extra)));
     std::fflush(stdout);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 double elapsedMs(const QElapsedTimer &timer)
@@ -163,7 +172,33 @@ int main(int argc, char **argv)
 
         timer.restart();
         users.refresh();
-        report("refresh", elapsedMs(timer));
+        report("refresh after our own appends and deletes (reads again)", elapsedMs(timer));
+
+        // Once the files' times are safely older than the clock, they alone prove them unchanged.
+        QThread::msleep(200);
+        constexpr int kRefreshes = 21;
+        std::vector<double> ms;
+        for (int i = 0; i < kRefreshes; ++i) {
+            timer.restart();
+            users.refresh();
+            ms.push_back(elapsedMs(timer));
+        }
+        report("refresh of settled files, median (reads nothing)", median(ms));
+
+        // Right after our own post the .dbf's times cannot prove it; its bytes are compared.
+        ms.clear();
+        for (int i = 0; i < kRefreshes; ++i) {
+            users.setRecNo(1 + i * 1000);
+            users.edit();
+            users.fieldByName(QStringLiteral("NAME"))
+                .setAsString(
+                    QStringLiteral("Refreshed %1 %2").arg(i).arg(QDateTime::currentMSecsSinceEpoch()));
+            users.post();
+            timer.restart();
+            users.refresh();
+            ms.push_back(elapsedMs(timer));
+        }
+        report("refresh right after a post, median (compares the .dbf)", median(ms));
     } catch (const PlatformError &error) {
         std::fprintf(stderr, "bench_tables: %s\n", qPrintable(error.message()));
         return 1;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace fullsize {
+
+constexpr int GroupCount = 1000;
+constexpr int ReaderCount = 96;
+constexpr int LargestUserCount = 65535;
+
+// The program's three tables at full size, made in dir for the benchmarks: userCount users (up to
+// 65,535; fewer leaves room for the Adds a benchmark makes), 1,000 groups with random rights and 96
+// readers. Stores without waiting for the disk at every record: it makes data, not a test of crash
+// safety. Throws PlatformError.
+void generateTables(const QString &dir, int userCount);
+
+} // namespace fullsize
