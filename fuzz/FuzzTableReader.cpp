@@ -1,6 +1,7 @@
 // libFuzzer target of the table reader: any bytes as a table and memo file must give values or a
 // PlatformError, never a crash, a hang or a sanitizer report. The table is also opened for
-// writing and one edit is posted, which drives the memo append and record write paths.
+// writing and one edit is posted, which drives the memo append and record write paths; a refresh
+// then must leave the table showing exactly what a fresh reader finds in the files.
 #include "FuzzInput.h"
 #include "app/PlatformError.h"
 #include "records/FileWriter.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace {
 
@@ -43,6 +45,37 @@ void readEverything()
     }
 }
 
+QString shown(const std::function<QVariant()> &read)
+{
+    try {
+        return read().toString();
+    } catch (const PlatformError &error) {
+        return QStringLiteral("error: ") + error.message();
+    }
+}
+
+// The table's records after a refresh against a reader that opens the files anew.
+void checkAgainstFreshReader(const Table &table)
+{
+    dbf::TableStore store(g_table);
+    store.open(dbf::DbfFile::Mode::ReadOnly, dbf::TableStore::MemoPolicy::Tolerate);
+    int recNo = 0;
+    for (int row = 0; row < store.rowCount(); ++row) {
+        if (store.isDeleted(row))
+            continue;
+        ++recNo;
+        if (recNo > table.recordCount())
+            break;
+        for (int position = 1; position <= store.fieldCount(); ++position) {
+            if (shown([&] { return table.valueAt(recNo, position); }) !=
+                shown([&] { return store.value(store.record(row), position); }))
+                qFatal("refresh left record %d, field %d unlike the file", recNo, position);
+        }
+    }
+    if (recNo != table.recordCount())
+        qFatal("refresh left %d records, the file holds %d", table.recordCount(), recNo);
+}
+
 void editThroughTable()
 {
     static NoSyncWriter writer;
@@ -71,6 +104,8 @@ void editThroughTable()
     table.post();
     table.first();
     table.deleteRecord();
+    table.refresh();
+    checkAgainstFreshReader(table);
 }
 
 } // namespace

@@ -67,14 +67,16 @@ bool DbfFile::unchangedSinceRead()
 
 bool DbfFile::contentsMatch()
 {
+    // Read in pieces small enough to stay in the processor's cache while compared. Not through a
+    // map of the file: a file cut short by another writer meanwhile would fault on access.
     if (!m_file.seek(0))
         return false;
-    constexpr qint64 kChunk = 1 << 20;
-    QByteArray chunk(kChunk, Qt::Uninitialized);
+    constexpr qint64 kPiece = 128 * 1024;
+    QByteArray piece(kPiece, Qt::Uninitialized);
     const qint64 expected = m_image.size() + m_tail.size();
     qint64 at = 0;
     while (true) {
-        const qint64 got = m_file.read(chunk.data(), kChunk);
+        const qint64 got = m_file.read(piece.data(), kPiece);
         if (got < 0)
             return false;
         if (got == 0)
@@ -83,10 +85,10 @@ bool DbfFile::contentsMatch()
             return false;
         // The part held in the image, then the part held in the tail.
         const qint64 inImage = qBound<qint64>(0, m_image.size() - at, got);
-        if (memcmp(chunk.constData(), m_image.constData() + at, size_t(inImage)) != 0)
+        if (memcmp(piece.constData(), m_image.constData() + at, size_t(inImage)) != 0)
             return false;
         const qint64 tailAt = at + inImage - m_image.size();
-        if (memcmp(chunk.constData() + inImage, m_tail.constData() + tailAt, size_t(got - inImage)) != 0)
+        if (memcmp(piece.constData() + inImage, m_tail.constData() + tailAt, size_t(got - inImage)) != 0)
             return false;
         at += got;
     }
