@@ -2,10 +2,9 @@
 
 #include "app/Contact.h"
 #include "app/HandlerGuard.h"
+#include "app/WindowPlacement.h"
 
-#include <QGuiApplication>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextEdit>
 #include <QTextOption>
 
@@ -78,16 +77,6 @@ void TForm2::Button1Click()
 
 void TForm2::showEvent(QShowEvent *event)
 {
-    centreOnScreen();
+    centreOnScreen(this);
     QWidget::showEvent(event);
-}
-
-void TForm2::centreOnScreen()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
 }

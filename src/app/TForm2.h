@@ -28,7 +28,4 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-
-private:
-    void centreOnScreen();
 };

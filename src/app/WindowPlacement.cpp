@@ -1,5 +1,6 @@
 #include "app/WindowPlacement.h"
 
+#include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
 #include <QWidget>
@@ -32,4 +33,14 @@ void placeOuter(QWidget *window, const QRect &outer)
     const QMargins frame = frameMargins(window);
     window->setFixedSize(outer.size().shrunkBy(frame));
     window->move(outer.topLeft()); // a top-level window's position is that of its frame
+}
+
+void centreOnScreen(QWidget *window)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
 }

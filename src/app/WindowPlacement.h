@@ -13,3 +13,6 @@ void placeCentredClient(QWidget *window, QSize client);
 
 // Fixes the window's outer size and puts its top-left corner at the given point.
 void placeOuter(QWidget *window, const QRect &outer);
+
+// Moves the whole window, frame included, to the centre of the primary screen's available area.
+void centreOnScreen(QWidget *window);

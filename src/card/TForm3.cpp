@@ -1,12 +1,12 @@
 #include "card/TForm3.h"
 
+#include "app/WindowPlacement.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFont>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QThread>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -61,7 +61,6 @@ void TForm3::showNow()
 
 void TForm3::showEvent(QShowEvent *event)
 {
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
     QWidget::showEvent(event);
 }

@@ -1,14 +1,13 @@
 #include "card/TForm4.h"
 
 #include "app/HandlerGuard.h"
+#include "app/WindowPlacement.h"
 #include "records/DataSource.h"
 #include "records/Table.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 QLabel *rowCaption(const QString &caption, const QString &objectName, QWidget *parent)
@@ -102,16 +101,6 @@ void TForm4::showCurrentUser()
 void TForm4::showEvent(QShowEvent *event)
 {
     showCurrentUser();
-    centreOnScreen();
+    centreOnScreen(this);
     QWidget::showEvent(event);
-}
-
-void TForm4::centreOnScreen()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
 }

@@ -38,7 +38,6 @@ protected:
 
 private:
     void showCurrentUser();
-    void centreOnScreen();
 
     QPointer<DataSource> m_users;
     QMetaObject::Connection m_usersConnection;

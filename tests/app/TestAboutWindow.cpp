@@ -4,7 +4,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -42,6 +44,8 @@ private slots:
         // Each line stands on one line of the memo, centred, and the six lines of text fit its height.
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.frameGeometry().center(),
+                 QGuiApplication::primaryScreen()->availableGeometry().center());
         for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
             QCOMPARE(block.layout()->textOption().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
             QCOMPARE(block.layout()->lineCount(), 1);

@@ -13,9 +13,11 @@
 #include "records/TableCreator.h"
 #include "records/TableSchemas.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -259,6 +261,25 @@ private slots:
         QCOMPARE(form.Button1->text(), QStringLiteral("Close"));
         // Without a table, or with an empty one, the bound rows are empty.
         QVERIFY(form.DBText1->text().isEmpty());
+    }
+
+    // Both card windows open in the middle of the screen, frame included, also when they were
+    // moved away and are shown again.
+    void cardWindowsOpenCentred()
+    {
+        TForm3 form3;
+        TForm4 form4;
+        const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+        for (QWidget *window : {static_cast<QWidget *>(&form3), static_cast<QWidget *>(&form4)}) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QCOMPARE(window->frameGeometry().center(), centre);
+            window->hide();
+            window->move(0, 0);
+            window->show();
+            QCOMPARE(window->frameGeometry().center(), centre);
+            window->hide();
+        }
     }
 
     void readPressedAgainRestartsTheCount()
