@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/ComDevices.h"
-
 #include <QMainWindow>
 #include <memory>
 
@@ -76,7 +74,6 @@ public:
     void appendTrace(const QString &text);
     void clearTrace();
 
-    const ComDevices &devicePaths() const { return m_devices; }
     ProgrammerLink &link() const { return *m_link; }
 
     // Controls, by the names the rest of the program uses.
@@ -151,7 +148,6 @@ private:
 
     ProgramState &m_state;
     SettingsStore &m_settings;
-    ComDevices m_devices;
     std::unique_ptr<ProgrammerLink> m_link;
     // The card work, declared after the link so that it goes first.
     std::unique_ptr<CardWriter> m_cardWriter;

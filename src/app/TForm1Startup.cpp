@@ -33,7 +33,6 @@ void TForm1::FormCreate()
         {[this] { return Edit1->text(); }, [this](const QString &text) { Edit1->setText(text); },
          [this](const QString &text) { Edit2->setText(text); },
          [this, portItems](const ComDevices &devices) {
-             m_devices = devices;
              rs->setDevicePaths(devices.paths);
              for (int port = 1; port <= 4; ++port)
                  portItems[port - 1]->setToolTip(devices.path(port));

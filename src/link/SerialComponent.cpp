@@ -1,5 +1,6 @@
 #include "link/SerialComponent.h"
 
+#include "app/ComDevices.h"
 #include "app/PlatformError.h"
 
 #include <QFileInfo>
@@ -7,17 +8,12 @@
 namespace {
 constexpr int kPortCount = 4;
 constexpr int kWriteTimeoutMs = 2000;
-
-QString defaultDevicePath(int n)
-{
-    return QStringLiteral("/dev/ttyS%1").arg(n - 1);
-}
 } // namespace
 
 SerialComponent::SerialComponent(QObject *parent) : QObject(parent)
 {
     for (int n = 1; n <= kPortCount; ++n)
-        m_devicePaths.append(defaultDevicePath(n));
+        m_devicePaths.append(ComDevices::defaultPath(n));
     connect(&m_port, &QSerialPort::readyRead, this, &SerialComponent::readAvailable);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialComponent::handleError);
     m_deferredReceive.setSingleShot(true);
@@ -57,7 +53,7 @@ void SerialComponent::setDevicePaths(const QStringList &fourPaths)
 {
     for (int n = 1; n <= kPortCount; ++n) {
         const QString path = n <= fourPaths.size() ? fourPaths[n - 1] : QString();
-        m_devicePaths[n - 1] = path.isEmpty() ? defaultDevicePath(n) : path;
+        m_devicePaths[n - 1] = path.isEmpty() ? ComDevices::defaultPath(n) : path;
     }
 }
 
