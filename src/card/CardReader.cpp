@@ -9,6 +9,7 @@
 #include "card/TForm4.h"
 #include "link/Frame.h"
 #include "link/ProgrammerLink.h"
+#include "link/SerialComponent.h"
 #include "records/Table.h"
 
 #include <QLabel>
@@ -39,7 +40,11 @@ void CardReader::Button2Click()
         ShowMessage(QStringLiteral("Check connection."), QStringLiteral("No connection"));
         return;
     }
-    m_form3.showNow(); // painted before the thread sleeps
+    {
+        // Painted before the thread sleeps; bytes received meanwhile wait for the event loop.
+        const SerialComponent::ReceiveHold hold(m_link.rs());
+        m_form3.showNow();
+    }
     sendReadCommand();
     Pause(kFirstAnswerPause);
     m_state.ReceiveBuffer.clear();

@@ -1,3 +1,4 @@
+#include "../link/PtyPair.h"
 #include "app/ProgramState.h"
 #include "card/CardCode.h"
 #include "card/CardPassword.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -115,6 +117,25 @@ private slots:
         QVERIFY(pauses.pauses.isEmpty());
         QVERIFY(!reading.form3.isVisible());
         QVERIFY(!reading.Timer1.isActive());
+    }
+
+    // Bytes waiting at the port when "Read" is pressed reach ReceiveBuffer only after the click
+    // handler has returned, never while it shows the progress window.
+    void noReceiveEventInsideReadClick()
+    {
+        PauseRecorder pauses;
+        PtyPair programmer;
+        Reading reading(kUsers);
+        reading.rs.setDevicePaths({programmer.slavePath(), {}, {}, {}});
+        reading.link.StartProgrammer();
+        QCOMPARE(programmer.readMaster(4), QByteArray::fromHex("5A03075E"));
+        programmer.writeMaster(QByteArray::fromHex("0102"));
+        QThread::msleep(20); // waiting at the port when the click starts
+        reading.reader->Button2Click();
+        reading.Timer1.stop(); // no second tick to empty the buffer meanwhile
+        QCOMPARE(reading.state.ReceiveBuffer, QByteArray());
+        QTRY_COMPARE(reading.state.ReceiveBuffer, QByteArray::fromHex("0102"));
+        QCOMPARE(programmer.readMaster(4), QByteArray::fromHex("5A030851"));
     }
 
     void readRunsThreeTicksWithTwoCommands()
