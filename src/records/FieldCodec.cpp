@@ -6,6 +6,20 @@
 
 namespace dbf::codec {
 
+namespace {
+// The bytes between the blanks and NULs that pad a field on either side.
+QByteArrayView withoutPadding(QByteArrayView raw)
+{
+    qsizetype begin = 0;
+    qsizetype end = raw.size();
+    while (begin < end && (raw[begin] == ' ' || raw[begin] == '\0'))
+        ++begin;
+    while (end > begin && (raw[end - 1] == ' ' || raw[end - 1] == '\0'))
+        --end;
+    return raw.sliced(begin, end - begin);
+}
+} // namespace
+
 bool isBlank(QByteArrayView raw)
 {
     for (char byte : raw) {
@@ -25,13 +39,7 @@ QString decodeCharacter(QByteArrayView raw, const CodePage &codePage)
 
 QByteArray trimmedAscii(QByteArrayView raw)
 {
-    qsizetype begin = 0;
-    qsizetype end = raw.size();
-    while (begin < end && (raw[begin] == ' ' || raw[begin] == '\0'))
-        ++begin;
-    while (end > begin && (raw[end - 1] == ' ' || raw[end - 1] == '\0'))
-        --end;
-    return raw.sliced(begin, end - begin).toByteArray();
+    return withoutPadding(raw).toByteArray();
 }
 
 std::optional<bool> decodeLogical(QByteArrayView raw)
@@ -81,16 +89,9 @@ std::optional<quint32> decodeMemoPointer(QByteArrayView raw)
 {
     if (raw.size() == 4)
         return qFromLittleEndian<quint32>(raw.data());
-    // Digits padded with blanks, zeros or NULs on either side; all blank means no memo.
-    qsizetype begin = 0;
-    qsizetype end = raw.size();
-    while (begin < end && (raw[begin] == ' ' || raw[begin] == '\0'))
-        ++begin;
-    while (end > begin && (raw[end - 1] == ' ' || raw[end - 1] == '\0'))
-        --end;
+    // Digits padded with blanks or NULs on either side; all blank means no memo.
     quint64 block = 0;
-    for (qsizetype i = begin; i < end; ++i) {
-        const char digit = raw[i];
+    for (const char digit : withoutPadding(raw)) {
         if (digit < '0' || digit > '9')
             return std::nullopt;
         block = block * 10 + quint64(digit - '0');
