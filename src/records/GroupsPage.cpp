@@ -1,6 +1,7 @@
 #include "records/GroupsPage.h"
 
 #include "app/HandlerGuard.h"
+#include "records/AppendRecord.h"
 #include "records/DBCheckBox.h"
 #include "records/DBEdit.h"
 #include "records/DBGrid.h"
@@ -136,19 +137,12 @@ void GroupsPage::Button1Click()
         }
     }
     const qint64 id = largest + 1;
-    m_groups.insert();
-    try {
+    appendRecord(m_groups, [&] {
         m_groups.fieldByName(QStringLiteral("ID_grupy")).setAsInteger(id);
         m_groups.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Group %1").arg(id));
         for (int n = 1; n <= ReaderCount; ++n)
             m_groups.fieldByName(QStringLiteral("P%1").arg(n)).setAsBoolean(false);
-        m_groups.post();
-    } catch (...) {
-        // A group that cannot be stored whole is not stored at all.
-        if (m_groups.state() == Table::State::Insert)
-            m_groups.cancel();
-        throw;
-    }
+    });
 }
 
 void GroupsPage::Button10Click()

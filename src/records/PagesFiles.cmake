@@ -11,6 +11,7 @@ target_sources(dorvane_widgets PRIVATE
     TableModel.h TableModel.cpp
     DBGrid.h DBGrid.cpp
     PageWidgets.h PageWidgets.cpp
+    AppendRecord.h AppendRecord.cpp
     UsersPage.h UsersPage.cpp
     GroupsPage.h GroupsPage.cpp
     ReadersPage.h ReadersPage.cpp

@@ -2,6 +2,7 @@
 
 #include "app/HandlerGuard.h"
 #include "app/MessageBox.h"
+#include "records/AppendRecord.h"
 #include "records/DBCheckBox.h"
 #include "records/DBComboBox.h"
 #include "records/DBEdit.h"
@@ -176,8 +177,7 @@ void ReadersPage::Button6Click()
         ShowMessage(QStringLiteral("The maximum quantity of readers this 96."), QStringLiteral("Error"));
         return;
     }
-    m_readers.insert();
-    try {
+    appendRecord(m_readers, [&] {
         m_readers.fieldByName(QStringLiteral("ID_CZYT")).setAsInteger(number);
         m_readers.fieldByName(QStringLiteral("TIME")).setAsInteger(2);
         m_readers.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Reader %1").arg(number));
@@ -185,13 +185,7 @@ void ReadersPage::Button6Click()
         DBCheckBox98->setChecked(false);
         m_readers.fieldByName(QStringLiteral("PROX")).setAsBoolean(false);
         m_readers.fieldByName(QStringLiteral("EMULACJA")).setAsBoolean(false);
-        m_readers.post();
-    } catch (...) {
-        // A reader that cannot be stored whole is not stored at all.
-        if (m_readers.state() == Table::State::Insert)
-            m_readers.cancel();
-        throw;
-    }
+    });
 }
 
 void ReadersPage::Button8Click()

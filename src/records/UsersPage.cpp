@@ -2,6 +2,7 @@
 
 #include "app/HandlerGuard.h"
 #include "app/MessageBox.h"
+#include "records/AppendRecord.h"
 #include "records/DBEdit.h"
 #include "records/DBGrid.h"
 #include "records/DBLookupComboBox.h"
@@ -159,18 +160,11 @@ void UsersPage::Button9Click()
     }
     const QString group =
         m_groups.isEmpty() ? QString() : m_groups.fieldByName(QStringLiteral("NAME")).asString();
-    m_users.insert();
-    try {
+    appendRecord(m_users, [&] {
         m_users.fieldByName(QStringLiteral("NUMBER")).setAsInteger(largest + 1);
         m_users.fieldByName(QStringLiteral("INDEX")).setAsInteger(0);
         m_users.fieldByName(QStringLiteral("GROUP")).setAsString(group);
-        m_users.post();
-    } catch (...) {
-        // A user that cannot be stored whole is not stored at all.
-        if (m_users.state() == Table::State::Insert)
-            m_users.cancel();
-        throw;
-    }
+    });
 }
 
 void UsersPage::Button7Click()

@@ -44,6 +44,7 @@ private slots:
     void editAndConfirmSwitchControls();
     void addNumbersOneAboveLargest_data();
     void addNumbersOneAboveLargest();
+    void addThatCannotBeStoredLeavesNoGroup();
     void removeMarksUsersOfRemovedGroup();
     void removeOnEmptyGroupsMarksEveryUser();
     void fullAndNoAccess();
@@ -157,6 +158,27 @@ void TestGroupsPage::addNumbersOneAboveLargest()
              QStringLiteral("Group %1").arg(expected));
     QCOMPARE(onDisk.last().value(QStringLiteral("P96")).toString(), QStringLiteral("False"));
     QCOMPARE(onDisk.last().value(QStringLiteral("NOTES")).toString(), QString());
+}
+
+void TestGroupsPage::addThatCannotBeStoredLeavesNoGroup()
+{
+    // The group number field holds six digits: the next number does not fit.
+    ProgramTables tables;
+    putGroup(*tables.groups, 999999, QStringLiteral("Last"));
+    tables.groups->first();
+    GroupsPage page(*tables.groups, *tables.users, *tables.readers);
+    page.SpeedButton5->click();
+    MessageRecorder messages;
+
+    page.Button1->click();
+
+    QCOMPARE(messages.boxes.size(), 1);
+    QCOMPARE(messages.boxes.first().icon, QMessageBox::Critical);
+    QCOMPARE(tables.groups->state(), Table::State::Browse);
+    QCOMPARE(tables.groups->recordCount(), 1);
+    QCOMPARE(page.DBGrid2->model()->rowCount(), 1);
+    QCOMPARE(currentText(*tables.groups, QStringLiteral("NAME")), QStringLiteral("Last"));
+    QCOMPARE(readBack(tables.path(QStringLiteral("grupa.dbf"))).size(), 1);
 }
 
 void TestGroupsPage::removeMarksUsersOfRemovedGroup()
