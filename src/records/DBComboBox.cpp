@@ -12,6 +12,8 @@ DBComboBox::DBComboBox(DataSource &source, const QString &fieldName, const QStri
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    // What the operator types is what gets stored: no entry of the list completes it ("12" is not 120).
+    setCompleter(nullptr);
     addItems(items);
     setMaxVisibleItems(items.size());
     if (const int length = m_link->fieldLength(); length > 0)

@@ -53,6 +53,8 @@ private slots:
     void hintsRenewOnlyAtConfirm();
     void confirmEndsOnFirstReader();
     void relayTimeFromListOrTyped();
+    void typedRelayTimeIsStoredAsTyped_data();
+    void typedRelayTimeIsStoredAsTyped();
     void relayTimeNotWholeNumberIsRefused();
     void optionsBoxControlsArePresent();
 };
@@ -289,6 +291,38 @@ void TestReadersPage::relayTimeFromListOrTyped()
     QCOMPARE(columnOnDisk(tables.path(QStringLiteral("sprzet.dbf")), QStringLiteral("TIME")),
              QStringList{QStringLiteral("35")});
     QCOMPARE(page.DBGrid3->tableModel()->text(0, 1), QStringLiteral("35"));
+}
+
+void TestReadersPage::typedRelayTimeIsStoredAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    // The list holds 1, 10, 100, 120, 20, 200: a typed number that begins one of them stays as typed.
+    QTest::newRow("prefix of 10, 100, 120") << QStringLiteral("1");
+    QTest::newRow("prefix of 120") << QStringLiteral("12");
+    QTest::newRow("prefix of 20, 200") << QStringLiteral("2");
+    QTest::newRow("in no entry") << QStringLiteral("35");
+}
+
+void TestReadersPage::typedRelayTimeIsStoredAsTyped()
+{
+    QFETCH(QString, typed);
+    ProgramTables tables;
+    putReader(*tables.readers, 1, QStringLiteral("Door"), 5);
+    tables.readers->first();
+    ReadersPage page(*tables.readers);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.SpeedButton1->click();
+
+    page.DBComboBox1->setFocus();
+    page.DBComboBox1->lineEdit()->selectAll();
+    QTest::keyClicks(page.DBComboBox1->lineEdit(), typed);
+    QTest::keyClick(page.DBComboBox1->lineEdit(), Qt::Key_Return);
+
+    QCOMPARE(page.DBComboBox1->currentText(), typed);
+    page.SpeedButton2->click();
+    QCOMPARE(columnOnDisk(tables.path(QStringLiteral("sprzet.dbf")), QStringLiteral("TIME")),
+             QStringList{typed});
 }
 
 void TestReadersPage::relayTimeNotWholeNumberIsRefused()
