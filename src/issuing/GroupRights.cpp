@@ -5,18 +5,11 @@
 #include <array>
 
 namespace {
-// dBASE pads text fields with blanks; the padding is no part of the name.
-QString withoutPadding(QString text)
-{
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    return text;
-}
-
+// The table gives text fields without the blanks that pad them in the file.
 int groupWithName(const Table &groups, int namePosition, const QString &name)
 {
     for (int row = 1; row <= groups.recordCount(); ++row) {
-        if (withoutPadding(groups.valueAt(row, namePosition).toString()) == withoutPadding(name))
+        if (groups.valueAt(row, namePosition).toString() == name)
             return row;
     }
     return 0;
