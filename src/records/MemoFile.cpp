@@ -6,12 +6,20 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#endif
+
 namespace dbf {
 
 namespace {
 
 constexpr char kDbase4Signature[] = "\xFF\xFF\x08\x00";
 constexpr qint64 kMaxMemo = 64 * 1024 * 1024; // larger claims are damage, not memos
+// Memos are read in windows of this many bytes, so a scan in block order costs few reads.
+constexpr qint64 kWindow = 64 * 1024;
 
 } // namespace
 
@@ -87,18 +95,13 @@ void MemoFile::open(bool writable)
                                 .arg(size));
     }
     m_size = m_file.size();
-    // Memos are read through a map of the file as it was opened; appended ones by plain reads.
-    m_mapSize = m_size;
-    m_map = m_size > 0 ? m_file.map(0, m_size, QFileDevice::MapPrivateOption) : nullptr;
+    m_window.clear();
 }
 
 void MemoFile::close()
 {
-    if (m_map)
-        m_file.unmap(m_map);
-    m_map = nullptr;
-    m_mapSize = 0;
     m_file.close();
+    m_window.clear();
     m_stamp = FileStamp();
 }
 
@@ -112,19 +115,52 @@ qint64 MemoFile::blockCount() const
     return (m_size + m_blockSize - 1) / m_blockSize;
 }
 
-QByteArray MemoFile::bytesAt(qint64 position, qint64 length) const
+void MemoFile::readFromFile(qint64 position, qint64 length, QByteArray &into) const
+{
+    into.resize(length);
+    qint64 done = 0;
+#ifdef Q_OS_UNIX
+    while (done < length) {
+        const ssize_t got =
+            ::pread(m_file.handle(), into.data() + done, size_t(length - done), off_t(position + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            into.clear();
+            throw PlatformError(QStringLiteral("Cannot read %1: %2.")
+                                    .arg(fileName(), QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+#else
+    if (!m_file.seek(position) || (done = m_file.read(into.data(), length)) < 0) {
+        into.clear();
+        throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(fileName(), m_file.errorString()));
+    }
+#endif
+    into.truncate(done);
+}
+
+QByteArrayView MemoFile::bytesAt(qint64 position, qint64 length) const
 {
     length = qMin(length, m_size - position);
     if (length <= 0)
         return {};
-    if (m_map && position + length <= m_mapSize)
-        return QByteArray(reinterpret_cast<const char *>(m_map) + position, length);
-    if (!m_file.seek(position))
-        throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(fileName(), m_file.errorString()));
-    QByteArray bytes = m_file.read(length);
-    if (bytes.size() != length)
-        throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(fileName(), m_file.errorString()));
-    return bytes;
+    const qint64 windowEnd = m_windowStart + m_window.size();
+    if (position < m_windowStart || position + length > windowEnd) {
+        // Plain positional reads, never a map of the file: a map crashes the program when someone
+        // cuts the file shorter while it is open, where a read just comes back short.
+        m_windowStart = position;
+        readFromFile(position, qMax(length, qMin(kWindow, m_size - position)), m_window);
+        if (length > m_window.size())
+            throw PlatformError(
+                QStringLiteral("%1 was cut to %2 bytes after it was opened; memos past that are gone")
+                    .arg(fileName())
+                    .arg(position + m_window.size()));
+    }
+    return QByteArrayView(m_window).sliced(position - m_windowStart, length);
 }
 
 QByteArray MemoFile::read(quint32 block) const
@@ -136,7 +172,7 @@ QByteArray MemoFile::read(quint32 block) const
                                 .arg(fileName())
                                 .arg(blockCount()));
     if (m_kind == MemoKind::Dbase4) {
-        const QByteArray head = bytesAt(position, 8);
+        const QByteArrayView head = bytesAt(position, 8);
         if (head.size() < 8 || !head.startsWith(QByteArrayView(kDbase4Signature, 4)))
             throw PlatformError(
                 QStringLiteral("memo block %1 of %2 does not start a memo").arg(block).arg(fileName()));
@@ -147,20 +183,20 @@ QByteArray MemoFile::read(quint32 block) const
                     .arg(block)
                     .arg(fileName())
                     .arg(length));
-        QByteArray bytes = bytesAt(position + 8, length - 8);
+        QByteArrayView text = bytesAt(position + 8, length - 8);
         // Some writers end the text with 1A inside the counted length as well.
-        const qsizetype mark = bytes.indexOf('\x1A');
+        const qsizetype mark = text.indexOf('\x1A');
         if (mark >= 0)
-            bytes.truncate(mark);
-        return bytes;
+            text.truncate(mark);
+        return text.toByteArray();
     }
     // dBASE III: the text runs to the first 1A, across blocks when needed.
     QByteArray bytes;
     for (qint64 at = position; at < m_size && bytes.size() < kMaxMemo; at += m_blockSize) {
-        const QByteArray chunk = bytesAt(at, m_blockSize);
+        const QByteArrayView chunk = bytesAt(at, m_blockSize);
         const qsizetype mark = chunk.indexOf('\x1A');
         if (mark >= 0) {
-            bytes.append(chunk.left(mark));
+            bytes.append(chunk.first(mark));
             return bytes;
         }
         bytes.append(chunk);
@@ -188,6 +224,7 @@ quint32 MemoFile::append(const QByteArray &bytes, FileWriter &writer)
     stored.append(QByteArray(blocks * m_blockSize - stored.size(), '\0'));
     writer.write(m_file, qint64(block) * m_blockSize, stored);
     writer.flush(m_file);
+    m_window.clear();
     const quint32 nextFree = block + static_cast<quint32>(blocks);
     m_size = qMax(m_size, qint64(nextFree) * m_blockSize);
     QByteArray header(4, '\0');

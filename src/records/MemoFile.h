@@ -42,7 +42,11 @@ public:
     bool unchangedSinceRead() const;
 
 private:
-    QByteArray bytesAt(qint64 position, qint64 length) const; // up to the end of the file
+    // Reads up to length bytes from position into into (fewer where the file ends).
+    void readFromFile(qint64 position, qint64 length, QByteArray &into) const;
+    // Up to the end of the file as measured, through the read window: the view lasts until the next
+    // call. Throws PlatformError when the file was cut shorter since it was measured.
+    QByteArrayView bytesAt(qint64 position, qint64 length) const;
 
     QString m_path;
     MemoKind m_kind;
@@ -50,8 +54,8 @@ private:
     int m_blockSize = 512;
     quint32 m_nextFree = 1;
     qint64 m_size = 0;
-    uchar *m_map = nullptr;
-    qint64 m_mapSize = 0;
+    mutable QByteArray m_window; // the bytes last read, from m_windowStart
+    mutable qint64 m_windowStart = 0;
     FileStamp m_stamp; // taken when opened, or after the last append
 };
 
