@@ -307,7 +307,13 @@ void Field::setAsString(const QString &value)
         const QString problem = d->store.memoEncodingError(value);
         if (!problem.isEmpty())
             refuse(m_table, def, problem);
-        if (d->memoAt(d->buffer.constData(), m_position) == value)
+        bool unchanged = false;
+        try {
+            unchanged = d->memoAt(d->buffer.constData(), m_position) == value;
+        } catch (const PlatformError &) {
+            // The memo it holds cannot be read (damaged or cut off): the new text replaces it.
+        }
+        if (unchanged)
             return;
         d->memoEdits.insert(m_position, value);
         d->modified = true;

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <QtEndian>
@@ -120,6 +121,8 @@ private slots:
     void uncountedRecordIsOverwrittenByTheNextAppend();
     void memoHeaderNextBlockIsNotTrusted_data();
     void memoHeaderNextBlockIsNotTrusted();
+    void memoFileCutWhileOpen_data();
+    void memoFileCutWhileOpen();
     void toolCreateRefusesExistingTables();
     void toolDumpsEverySample();
 };
@@ -561,6 +564,71 @@ void TestTableFiles::memoHeaderNextBlockIsNotTrusted()
         table.setRecNo(recNo);
         QCOMPARE(table.fieldByName(QStringLiteral("INFO")).asString(), expected[recNo - 1]);
     }
+}
+
+void TestTableFiles::memoFileCutWhileOpen_data()
+{
+    // Memo 1 fills blocks 1-10, memo 2 block 11, memo 3 block 12: the file spans two pages.
+    QTest::addColumn<int>("keep");     // bytes of the .dbt left by the other program
+    QTest::addColumn<int>("readable"); // memos 1..readable still read whole
+    QTest::newRow("cut to the header") << 512 << 0;
+    QTest::newRow("cut at a page boundary inside memo 1") << 4096 << 0;
+    QTest::newRow("cut inside memo 3") << 12 * 512 + 4 << 2;
+}
+
+void TestTableFiles::memoFileCutWhileOpen()
+{
+    // Another program cuts the memo file shorter while the table is open: memos past the cut fail
+    // naming the file (never a crash), and the table goes on working after a refresh.
+    QFETCH(int, keep);
+    QFETCH(int, readable);
+    TableFolder folder;
+    const QStringList memos = {QString(5000, QLatin1Char('a')), QStringLiteral("memo two"),
+                               QStringLiteral("memo three")};
+    {
+        auto table = usersWith(folder, 0);
+        for (int i = 0; i < 3; ++i)
+            addUser(*table, {i + 1, QStringLiteral("S%1").arg(i + 1), {}, {}, 0, memos[i]});
+    }
+    const QString memoPath = folder.path(QStringLiteral("osoby.dbt"));
+    QCOMPARE(QFileInfo(memoPath).size(), 13 * 512);
+
+    Table table(folder.users());
+    table.open();
+    QFile memoFile(memoPath);
+    QVERIFY(memoFile.resize(keep));
+    const auto checkMemos = [&](int readableMemos) {
+        for (int recNo = 1; recNo <= 3; ++recNo) {
+            table.setRecNo(recNo);
+            QCOMPARE(table.fieldByName(QStringLiteral("SURNAME")).asString(),
+                     QStringLiteral("S%1").arg(recNo));
+            try {
+                const QString text = table.fieldByName(QStringLiteral("INFO")).asString();
+                QVERIFY2(recNo <= readableMemos,
+                         qPrintable(QStringLiteral("memo %1 read past the cut").arg(recNo)));
+                QCOMPARE(text, memos[recNo - 1]);
+            } catch (const PlatformError &error) {
+                QVERIFY2(recNo > readableMemos, qPrintable(error.message()));
+                QVERIFY2(error.message().startsWith(QLatin1String("osoby.dbf, field INFO:")) &&
+                             error.message().contains(QLatin1String("osoby.dbt")),
+                         qPrintable(error.message()));
+            }
+        }
+    };
+    checkMemos(readable);
+
+    // Refreshed, the table reads the file as it is now, and a new memo goes after its end.
+    table.refresh();
+    QCOMPARE(table.recordCount(), 3);
+    checkMemos(readable);
+    table.setRecNo(3);
+    table.edit();
+    table.fieldByName(QStringLiteral("INFO")).setAsString(QStringLiteral("memo three again"));
+    table.post();
+    table.close();
+    table.open();
+    table.setRecNo(3);
+    QCOMPARE(table.fieldByName(QStringLiteral("INFO")).asString(), QStringLiteral("memo three again"));
 }
 
 void TestTableFiles::toolCreateRefusesExistingTables()
