@@ -178,8 +178,11 @@ void GroupsPage::Button10Click()
 
 void GroupsPage::setAllRights(bool granted)
 {
+    const int lastRightPosition = FirstRightPosition + ReaderCount - 1;
+    // A table too short to hold fields 4 to 99 is refused before any right is set, not half way.
+    m_groups.fieldDef(lastRightPosition);
     m_groups.edit();
-    for (int position = FirstRightPosition; position < FirstRightPosition + ReaderCount; ++position)
+    for (int position = FirstRightPosition; position <= lastRightPosition; ++position)
         m_groups.fields(position).setAsBoolean(granted);
     m_groups.post();
 }

@@ -5,9 +5,13 @@
 #include "records/DBGrid.h"
 #include "records/DBMemo.h"
 #include "records/GroupsPage.h"
+#include "records/TableCreator.h"
 #include "records/TableModel.h"
+#include "records/TableSchemas.h"
 #include "records/UsersPage.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 
@@ -49,6 +53,7 @@ private slots:
     void removeOnEmptyGroupsMarksEveryUser();
     void fullAndNoAccess();
     void fullAccessOnEmptyTableMakesNamelessGroup();
+    void fullAccessOnTooFewFieldsSetsNoRight();
     void readerHintsNameTheReaders();
     void boxesStandInEightColumnsOfTwelve();
 };
@@ -282,6 +287,36 @@ void TestGroupsPage::fullAccessOnEmptyTableMakesNamelessGroup()
     QCOMPARE(onDisk.first().value(QStringLiteral("NAME")).toString(), QString());
     for (int n = 1; n <= 96; ++n)
         QCOMPARE(onDisk.first().value(QStringLiteral("P%1").arg(n)).toString(), QStringLiteral("True"));
+}
+
+void TestGroupsPage::fullAccessOnTooFewFieldsSetsNoRight()
+{
+    // A groups table without its number field: P96 stands at position 98, and there is no field 99.
+    ProgramTables tables;
+    QList<dbf::FieldDef> fields = schemas::groups().fields;
+    fields.removeFirst();
+    const QString path = tables.dir.filePath(QStringLiteral("short/grupa.dbf"));
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    dbf::createTable(path, fields);
+    Table groups(path);
+    groups.open();
+    groups.insert();
+    groups.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Short"));
+    groups.fieldByName(QStringLiteral("P1")).setAsBoolean(true);
+    groups.post();
+    GroupsPage page(groups, *tables.users, *tables.readers);
+    page.SpeedButton5->click();
+    MessageRecorder messages;
+
+    page.Button13->click();
+
+    QCOMPARE(messages.boxes.size(), 1);
+    QCOMPARE(messages.boxes.first().icon, QMessageBox::Critical);
+    QCOMPARE(groups.state(), Table::State::Browse);
+    QList<bool> expected = allRights(false);
+    expected[0] = true;
+    QCOMPARE(rightsOf(groups), expected);
+    QVERIFY(!page.box(2)->isChecked());
 }
 
 void TestGroupsPage::readerHintsNameTheReaders()
