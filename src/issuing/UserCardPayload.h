@@ -1,13 +1,14 @@
 #pragma once
 
 #include "issuing/RightsPayload.h"
+#include "records/TableSchemas.h"
 
 #include <QString>
 #include <QtGlobal>
 #include <optional>
 
-// The GROUP of a user whose group was removed.
-inline const QString kLackOfAssignment = QStringLiteral("Lack of assignment!");
+// The GROUP of a user whose group was removed (one text for the writer and the card).
+inline const QString &kLackOfAssignment = schemas::LackOfAssignment;
 
 // Blocks 3 to 6 of a user card. groupRights are the rights of the group the user's GROUP names,
 // nothing when no group has that name. A user marked "Lack of assignment!" (whole text, letter

@@ -9,6 +9,7 @@
 #include "records/DataSource.h"
 #include "records/PageWidgets.h"
 #include "records/SystemColour.h"
+#include "records/TableSchemas.h"
 #include "records/Table.h"
 
 #include <QLabel>
@@ -16,7 +17,7 @@
 #include <QSet>
 #include <algorithm>
 
-const QString GroupsPage::LackOfAssignment = QStringLiteral("Lack of assignment!");
+const QString GroupsPage::LackOfAssignment = schemas::LackOfAssignment;
 const QString GroupsPage::LackInSystem = QStringLiteral("Lack in system");
 
 namespace {

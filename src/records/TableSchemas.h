@@ -15,6 +15,10 @@ struct TableSchema {
     QList<dbf::FieldDef> fields;
 };
 
+// The GROUP of a user whose group was removed: removing a group writes it, and a user card
+// for such a user carries no rights.
+inline const QString LackOfAssignment = QStringLiteral("Lack of assignment!");
+
 TableSchema users();   // osoby.dbf
 TableSchema groups();  // grupa.dbf: ID_GRUPY, NAME, NOTES, then P1..P96 at positions 4..99
 TableSchema readers(); // sprzet.dbf
