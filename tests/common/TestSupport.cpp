@@ -26,11 +26,6 @@ PauseRecorder::~PauseRecorder()
     setPauseFunction({});
 }
 
-QString fixturePath(const QString &relative)
-{
-    return QDir(QStringLiteral(DORVANE_FIXTURES_DIR)).filePath(relative);
-}
-
 QString testDataPath(const QString &relative)
 {
     return QDir(QStringLiteral(DORVANE_TEST_DATA_DIR)).filePath(relative);

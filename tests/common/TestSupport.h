@@ -32,8 +32,7 @@ public:
     QList<int> pauses;
 };
 
-// Path of a file under the shared fixtures folder or the project's tests/data folder.
-QString fixturePath(const QString &relative);
+// Path of a file under the project's tests/data folder.
 QString testDataPath(const QString &relative);
 
 // Copies a file into dir (same file name) and returns the copy's path; empty on failure.

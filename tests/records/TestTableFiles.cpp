@@ -146,9 +146,9 @@ void TestTableFiles::samplesMatchTheirSummaries()
     QFETCH(QString, sample);
     int records = -1;
     const QList<SummaryField> expected =
-        summaryFields(fixturePath(QStringLiteral("dbase/%1_summary.txt").arg(sample)), &records);
+        summaryFields(testDataPath(QStringLiteral("dbase/%1_summary.txt").arg(sample)), &records);
     QVERIFY(!expected.isEmpty());
-    dbf::TableStore store(fixturePath(QStringLiteral("dbase/%1.dbf").arg(sample)));
+    dbf::TableStore store(testDataPath(QStringLiteral("dbase/%1.dbf").arg(sample)));
     store.open(dbf::DbfFile::Mode::ReadOnly);
     QTEST(store.codePage().name(), "codePage");
     QCOMPARE(store.rowCount(), records);
@@ -170,7 +170,7 @@ void TestTableFiles::samplesMatchTheirSummaries()
 void TestTableFiles::sampleRecordValues()
 {
     // Values as listed in dbase_83_record_0.yml / _record_9.yml and read from the other samples.
-    dbf::TableStore d83(fixturePath(QStringLiteral("dbase/dbase_83.dbf")));
+    dbf::TableStore d83(testDataPath(QStringLiteral("dbase/dbase_83.dbf")));
     d83.open(dbf::DbfFile::Mode::ReadOnly);
     const char *r0 = d83.record(0);
     QCOMPARE(d83.value(r0, 1), QVariant(qlonglong(87)));
@@ -191,7 +191,7 @@ void TestTableFiles::sampleRecordValues()
     QCOMPARE(d83.value(r9, 14), QVariant(false));
 
     // The same table without its memo file: other fields read, the memo fails by name.
-    dbf::TableStore missing(fixturePath(QStringLiteral("dbase/dbase_83_missing_memo.dbf")));
+    dbf::TableStore missing(testDataPath(QStringLiteral("dbase/dbase_83_missing_memo.dbf")));
     QVERIFY_THROWS_EXCEPTION(PlatformError, missing.open(dbf::DbfFile::Mode::ReadOnly));
     missing.open(dbf::DbfFile::Mode::ReadOnly, dbf::TableStore::MemoPolicy::Tolerate);
     QCOMPARE(missing.value(missing.record(0), 7), QVariant(QStringLiteral("Assorted Petits Fours")));
@@ -204,19 +204,19 @@ void TestTableFiles::sampleRecordValues()
                  qPrintable(error.message()));
     }
 
-    dbf::TableStore d8b(fixturePath(QStringLiteral("dbase/dbase_8b.dbf")));
+    dbf::TableStore d8b(testDataPath(QStringLiteral("dbase/dbase_8b.dbf")));
     d8b.open(dbf::DbfFile::Mode::ReadOnly);
     QCOMPARE(d8b.value(d8b.record(0), 3), QVariant(QDate(1970, 1, 1)));
     QCOMPARE(d8b.value(d8b.record(0), 6), QVariant(QStringLiteral("First memo\r\n")));
     QCOMPARE(d8b.value(d8b.record(1), 6), QVariant(QStringLiteral("Second memo")));
 
-    dbf::TableStore cyr(fixturePath(QStringLiteral("dbase/dbase_03_cyrillic.dbf")));
+    dbf::TableStore cyr(testDataPath(QStringLiteral("dbase/dbase_03_cyrillic.dbf")));
     cyr.open(dbf::DbfFile::Mode::ReadOnly);
     QCOMPARE(cyr.value(cyr.record(0), 1), QVariant(QStringLiteral("Номер")));
     QCOMPARE(cyr.value(cyr.record(1), 2), QVariant(99.99));
 
     // Level 7: binary autoincrement, driver name; its memo file is not among the samples.
-    dbf::TableStore d8c(fixturePath(QStringLiteral("dbase/dbase_8c.dbf")));
+    dbf::TableStore d8c(testDataPath(QStringLiteral("dbase/dbase_8c.dbf")));
     d8c.open(dbf::DbfFile::Mode::ReadOnly, dbf::TableStore::MemoPolicy::Tolerate);
     QCOMPARE(d8c.header().driverName, QByteArray("DB437US0"));
     QCOMPARE(d8c.rowCount(), 10);
@@ -236,7 +236,7 @@ void TestTableFiles::foxProTablesRefused()
 {
     QFETCH(QString, sample);
     QTemporaryDir dir;
-    Table table(copyInto(fixturePath(QStringLiteral("dbase/") + sample), dir));
+    Table table(copyInto(testDataPath(QStringLiteral("dbase/") + sample), dir));
     try {
         table.open();
         QFAIL("a Visual FoxPro table must be refused");
@@ -263,9 +263,9 @@ void TestTableFiles::rewritingEveryRecordKeepsEveryByte()
 {
     QFETCH(QString, sample);
     QTemporaryDir dir;
-    const QString path = copyInto(fixturePath(QStringLiteral("dbase/") + sample), dir);
+    const QString path = copyInto(testDataPath(QStringLiteral("dbase/") + sample), dir);
     const QString memo =
-        fixturePath(QStringLiteral("dbase/") + QFileInfo(sample).completeBaseName() + ".dbt");
+        testDataPath(QStringLiteral("dbase/") + QFileInfo(sample).completeBaseName() + ".dbt");
     if (QFile::exists(memo))
         copyInto(memo, dir);
     const QByteArray before = fileBytes(path);
@@ -290,7 +290,7 @@ void TestTableFiles::decodedFieldsEncodeToTheSameBytes()
     // Every character, number, logical and date value read from another writer's table is written
     // back as the very bytes it was read from.
     QFETCH(QString, sample);
-    dbf::TableStore store(fixturePath(QStringLiteral("dbase/") + sample));
+    dbf::TableStore store(testDataPath(QStringLiteral("dbase/") + sample));
     store.open(dbf::DbfFile::Mode::ReadOnly, dbf::TableStore::MemoPolicy::Tolerate);
     int compared = 0;
     for (int row = 0; row < store.rowCount(); ++row) {
@@ -654,10 +654,10 @@ void TestTableFiles::toolCreateRefusesExistingTables()
 void TestTableFiles::toolDumpsEverySample()
 {
     const QStringList samples =
-        QDir(fixturePath(QStringLiteral("dbase"))).entryList({QStringLiteral("*.dbf")});
+        QDir(testDataPath(QStringLiteral("dbase"))).entryList({QStringLiteral("*.dbf")});
     QVERIFY(samples.size() >= 7);
     for (const QString &sample : samples) {
-        const ToolRun run = runTool({QStringLiteral("dump"), fixturePath(QStringLiteral("dbase/") + sample)});
+        const ToolRun run = runTool({QStringLiteral("dump"), testDataPath(QStringLiteral("dbase/") + sample)});
         if (sample == QLatin1String("mazovia.dbf") || sample == QLatin1String("cp1251.dbf")) {
             QCOMPARE(run.exitCode, 1);
             QVERIFY2(run.err.contains(QLatin1String("Visual FoxPro")), qPrintable(run.err));
