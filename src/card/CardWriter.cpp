@@ -23,7 +23,7 @@ CardWriter::CardWriter(ProgrammerLink &link, TForm3 &form3, QTimer &Timer1)
     : m_link(link), m_form3(form3), m_timer1(Timer1)
 {}
 
-void CardWriter::WriteCardImage(int32_t systemCode, int32_t cardNumber, uint8_t index, //
+bool CardWriter::WriteCardImage(int32_t systemCode, int32_t cardNumber, uint8_t index, //
                                 uint8_t password1, uint8_t password2, uint8_t password3, uint8_t password4,
                                 uint8_t block3Byte1, uint8_t block3Byte2, uint8_t block3Byte3,
                                 uint8_t block3Byte4, uint8_t block4Byte1, uint8_t block4Byte2,
@@ -54,7 +54,9 @@ void CardWriter::WriteCardImage(int32_t systemCode, int32_t cardNumber, uint8_t 
         m_link.SendFrame(BlockWriteFrame(password, blocks[i], static_cast<uint8_t>(i + 1)));
         Pause(kSteps[i].pauseMs);
     }
+    const bool linkHeld = m_link.LinkHeld();
     m_form3.setProgressNow(0);
     m_timer1.stop();
     m_form3.setVisible(false);
+    return linkHeld;
 }

@@ -9,12 +9,13 @@ class QTimer;
 // Writes a card image, blocks 1 to 6, through the programmer: the code frame of the card code in
 // blocks 1 and 2, the caller's payload in blocks 3 to 6, one block write frame each with a fixed
 // pause after it, while the progress window shows how far the write has come. No answer of the
-// programmer is awaited.
+// programmer is awaited, but a link lost on the way is told: the card then did not get every block.
 class CardWriter {
 public:
     CardWriter(ProgrammerLink &link, TForm3 &form3, QTimer &Timer1);
 
-    void WriteCardImage(int32_t systemCode, int32_t cardNumber, uint8_t index, //
+    // True when the link stayed open to the end of the write, so every frame reached the programmer.
+    bool WriteCardImage(int32_t systemCode, int32_t cardNumber, uint8_t index, //
                         uint8_t password1, uint8_t password2, uint8_t password3, uint8_t password4,
                         uint8_t block3Byte1, uint8_t block3Byte2, uint8_t block3Byte3, uint8_t block3Byte4,
                         uint8_t block4Byte1, uint8_t block4Byte2, uint8_t block4Byte3, uint8_t block4Byte4,

@@ -23,7 +23,9 @@ public:
     // has mapped it, so that setProgressNow can paint before the event loop runs again. While
     // waiting, window-system, posted and socket events are handled, but no timer ticks and no
     // user input; hold the serial component's receive events around it
-    // (SerialComponent::ReceiveHold), since socket notifications cannot be excluded.
+    // (SerialComponent::ReceiveHold), since socket notifications cannot be excluded. The program
+    // posts no calls of its own (a grid moves its table within the click), so what runs here is
+    // the window system's and the toolkit's own painting and layout.
     void showNow();
 
 protected:

@@ -31,7 +31,9 @@ std::optional<ReaderRights> FindGroupRights(Table &groups, const QString &name)
             groups.fieldByName(field); // throws the table layer's error
     }
 
-    const int row = groupWithName(groups, namePosition, name);
+    // An empty GROUP (a user added while the groups table was empty) names no group, not a group
+    // whose name was cleared.
+    const int row = name.isEmpty() ? 0 : groupWithName(groups, namePosition, name);
     if (row == 0)
         return std::nullopt;
     ReaderRights rights{};

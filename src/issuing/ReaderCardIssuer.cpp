@@ -72,7 +72,7 @@ void ReaderCardIssuer::Button12Click()
             ConfigurationCardSystemCode(ConfigurationMode::ChangeSystemCode, m_state.SystemCode, oldCode);
     }
     if (cardSystemCode)
-        IssueCard(m_writer, *cardSystemCode, 0, 0, *payload);
+        (void)IssueCard(m_writer, *cardSystemCode, 0, 0, *payload);
 }
 
 void ReaderCardIssuer::RadioButton1Click()

@@ -32,8 +32,9 @@ void UserCardIssuer::Button4Click()
     const std::optional<ReaderRights> rights =
         group == kLackOfAssignment ? std::nullopt : FindGroupRights(m_groups, group);
 
-    IssueCard(m_writer, m_state.SystemCode, static_cast<int32_t>(number), *index,
-              UserCardPayload(group, rights));
+    if (!IssueCard(m_writer, m_state.SystemCode, static_cast<int32_t>(number), *index,
+                   UserCardPayload(group, rights)))
+        return; // the same user stays current, the index unraised, for the card to be written again
 
     // The raised index is stored only now that its card is written; the note stays.
     if (duplicate) {

@@ -24,5 +24,5 @@ void WithdrawalIssuer::Button3Click()
         ShowOverflowMessage();
         return;
     }
-    IssueCard(m_writer, m_state.SystemCode, static_cast<int32_t>(number), *index, NoRightsPayload());
+    (void)IssueCard(m_writer, m_state.SystemCode, static_cast<int32_t>(number), *index, NoRightsPayload());
 }

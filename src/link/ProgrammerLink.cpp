@@ -42,6 +42,12 @@ void ProgrammerLink::ClearTrace()
     m_view.clearTrace();
 }
 
+bool ProgrammerLink::LinkHeld()
+{
+    m_rs.checkLine();
+    return m_state.Connected == 1;
+}
+
 void ProgrammerLink::OpenLink()
 {
     m_rs.setActive(true);

@@ -36,6 +36,10 @@ public:
     // Start-up's port selection: gives rs the port and sets PortLabel, for 1..4 only; stores nothing.
     void SelectComPort(int n);
 
+    // Whether the link is still open after a stretch without the event loop: a port lost meanwhile
+    // is noticed now, closed, and Connected drops to 0.
+    bool LinkHeld();
+
     SerialComponent &rs() const { return m_rs; }
 
     void Timer3Timer();

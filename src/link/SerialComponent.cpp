@@ -5,6 +5,10 @@
 
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 namespace {
 constexpr int kPortCount = 4;
 constexpr int kWriteTimeoutMs = 2000;
@@ -73,6 +77,17 @@ void SerialComponent::send(const QByteArray &bytes)
         if (!m_port.waitForBytesWritten(kWriteTimeoutMs))
             return;
     }
+}
+
+void SerialComponent::checkLine()
+{
+    if (!m_port.isOpen())
+        return;
+#ifdef Q_OS_UNIX
+    pollfd line{static_cast<int>(m_port.handle()), POLLIN, 0};
+    if (::poll(&line, 1, 0) == 1 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        closePort();
+#endif
 }
 
 SerialComponent::ReceiveHold::ReceiveHold(SerialComponent &component) : m_component(component)

@@ -34,6 +34,11 @@ public:
     // While a hold exists, received bytes stay in the port and are delivered from the event loop
     // after the last hold ends, never inside the handler that holds them (a send holds them too,
     // since QSerialPort reads while waiting for a write to leave).
+    // Notices a port whose other end went away while the thread ran no event loop (a hang-up during
+    // a card write's pauses): such a port is closed and fires closed(), as a failure seen by the
+    // event loop does. Received bytes stay in the port.
+    void checkLine();
+
     class ReceiveHold {
     public:
         explicit ReceiveHold(SerialComponent &component);

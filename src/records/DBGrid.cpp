@@ -23,6 +23,9 @@ DBGrid::DBGrid(DataSource &source, const QList<Column> &columns, QWidget *parent
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
+    // Tab and Shift+Tab leave the grid for the next or previous control, as on every other control
+    // of a form; only the arrow and paging keys move the current record.
+    setTabKeyNavigation(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     verticalHeader()->hide();
@@ -63,25 +66,51 @@ void DBGrid::followCursor()
     m_following = false;
 }
 
+bool DBGrid::event(QEvent *event)
+{
+    const EventScope scope(*this);
+    return QTableView::event(event);
+}
+
+bool DBGrid::viewportEvent(QEvent *event)
+{
+    const EventScope scope(*this);
+    return QTableView::viewportEvent(event);
+}
+
+DBGrid::EventScope::EventScope(DBGrid &grid) : m_grid(grid)
+{
+    ++m_grid.m_eventDepth;
+}
+
+DBGrid::EventScope::~EventScope()
+{
+    if (--m_grid.m_eventDepth == 0)
+        m_grid.moveTableToRequestedRow();
+}
+
 void DBGrid::onCurrentRowChanged(int row)
 {
     if (m_following || row < 0)
         return;
-    // The move runs after the view has finished its own event: storing a pending edit on the way may
-    // add or drop rows, which the view must not see in the middle of changing its current row.
-    const bool alreadyRequested = m_requestedRow >= 0;
     m_requestedRow = row;
-    if (!alreadyRequested)
-        QMetaObject::invokeMethod(this, &DBGrid::moveTableToRequestedRow, Qt::QueuedConnection);
+    // Inside the grid's own event the move waits for the end of that event: storing a pending edit
+    // on the way may add or drop rows, which the view must not see in the middle of changing its
+    // current row. Either way the record is current before the next event is handled, so a click
+    // on a row followed by a click on a button serves the clicked record.
+    if (m_eventDepth == 0)
+        moveTableToRequestedRow();
 }
 
 void DBGrid::moveTableToRequestedRow()
 {
     const int row = m_requestedRow;
+    if (row < 0)
+        return;
     m_requestedRow = -1;
     guarded([this, row] {
         try {
-            if (row >= 0 && row < table().recordCount())
+            if (row < table().recordCount())
                 table().setRecNo(row + 1);
         } catch (...) {
             followCursor();

@@ -4,8 +4,12 @@
 #include "app/Pause.h"
 #include "card/CardPassword.h"
 #include "common/TestSupport.h"
+#include "records/DBGrid.h"
 
+#include <QAbstractItemView>
+#include <QMouseEvent>
 #include <QTest>
+#include <utility>
 
 Q_DECLARE_METATYPE(UserRecord)
 Q_DECLARE_METATYPE(ReaderRecord)
@@ -22,6 +26,21 @@ const QList<GroupRecord> kGroups{
 void click(QAbstractButton *button)
 {
     button->click();
+}
+
+// Queues a left click, as the window system delivers a click made while the thread sleeps.
+void postClick(QWidget *widget, const QPoint &position)
+{
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QCoreApplication::postEvent(widget, new QMouseEvent(type, position, widget->mapToGlobal(position),
+                                                            Qt::LeftButton, buttons, Qt::NoModifier));
+    }
+}
+
+void postRowClick(QAbstractItemView *grid, int row)
+{
+    postClick(grid->viewport(), grid->visualRect(grid->model()->index(row, 0)).center());
 }
 
 DoorReader::CardImage imageOf(const WrittenCard &card)
@@ -154,6 +173,7 @@ private slots:
         QTest::newRow("a group nobody bears") << "Renamed" << kNoRights;
         QTest::newRow("letter case counts") << "staff" << kNoRights;
         QTest::newRow("all rights") << "All" << QByteArray("FF FF FF 5A FF FF FF 5A FF FF FF 5A FF FF FF 5A");
+        QTest::newRow("no group, although a group's name was cleared") << "" << kNoRights;
     }
     void userCardRightsComeFromTheUsersOwnGroup()
     {
@@ -168,12 +188,104 @@ private slots:
                                            {QStringLiteral("Staff"), {1, 3, 10, 24, 96}},
                                            {QStringLiteral("Twin"), {1}},
                                            {QStringLiteral("Twin"), {2}},
-                                           {QStringLiteral("All"), all}});
+                                           {QStringLiteral("All"), all},
+                                           {QString(), all}});
         f.groups->first(); // "Full", whatever the selector chose
         click(f.usersPage->Button4);
         QVERIFY(messages.boxes.isEmpty());
         QCOMPARE(f.writtenCard()->payloadHex(), payload);
         QCOMPARE(f.groups->recNo(), 1); // the lookup does not move the groups table
+    }
+
+    // A row click and a button click made during a write are handled after it, in their order: the
+    // button serves the clicked record, and a raised index goes to the record whose card was written.
+    void clicksDuringAWriteServeTheClickedRecord_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Program, duplicate") << "Button4";
+        QTest::newRow("Delete withdrawal") << "Button3";
+        QTest::newRow("Save to card") << "Button12";
+    }
+    void clicksDuringAWriteServeTheClickedRecord()
+    {
+        QFETCH(QString, button);
+        MessageRecorder messages;
+        PauseRecorder pauses;
+        IssuingFixture f({{7, "Staff", 0}, {8, "Staff", 0}, {9, "Staff", 0}}, kGroups,
+                         {{1, 2, false, false}, {2, 5, false, false}, {3, 9, true, false}});
+        const bool readers = button == QLatin1String("Button12");
+        QWidget *page = readers ? static_cast<QWidget *>(f.readersPage.get()) : f.usersPage.get();
+        QAbstractItemView *grid =
+            readers ? static_cast<QAbstractItemView *>(f.readersPage->DBGrid3) : f.usersPage->DBGrid1;
+        auto *pressed = page->findChild<QPushButton *>(button);
+        f.usersPage->CBox2->setChecked(true);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+
+        // What the button writes for the third record when it is chosen at rest.
+        (readers ? f.readers : f.users)->setRecNo(3);
+        click(pressed);
+        const WrittenCard atRest = *f.writtenCard();
+        f.users->first();
+        f.readers->first();
+
+        bool posted = false;
+        setPauseFunction([&](int) {
+            if (!std::exchange(posted, true)) {
+                postRowClick(grid, 2);
+                postClick(pressed, pressed->rect().center());
+            }
+        });
+        click(pressed); // the first record's card
+        QCoreApplication::processEvents();
+        setPauseFunction({});
+
+        QVERIFY(messages.boxes.isEmpty());
+        const WrittenCard second = *f.writtenCard();
+        QCOMPARE(second.payloadHex(), atRest.payloadHex());
+        if (readers)
+            return;
+        const bool duplicate = button == QLatin1String("Button4");
+        QVERIFY(second.carriesCode(1, 9, duplicate ? 2 : 0));
+        const QList<UserRecord> stored = f.storedUsers();
+        const QList<int> indexes{stored[0].index, stored[1].index, stored[2].index};
+        QCOMPARE(indexes, duplicate ? QList<int>({1, 0, 2}) : QList<int>({0, 0, 0}));
+    }
+
+    // A link lost during the write (the port's close event stores 0 into Connected) is told, and
+    // nothing of the card is stored: the user stays current with the old index.
+    void lostLinkIsToldAndStoresNothing_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Program, duplicate") << "Button4";
+        QTest::newRow("Delete withdrawal") << "Button3";
+        QTest::newRow("Save to card") << "Button12";
+    }
+    void lostLinkIsToldAndStoresNothing()
+    {
+        QFETCH(QString, button);
+        MessageRecorder messages;
+        IssuingFixture f({{7, "Staff", 3}, {8, "Staff", 0}}, kGroups, {{1, 2, false, false}});
+        f.usersPage->CBox2->setChecked(true);
+        int pause = 0;
+        setPauseFunction([&](int) {
+            if (++pause == 4)
+                f.link->rsClose();
+        });
+        auto *pressed = button == QLatin1String("Button12") ? f.readersPage->Button12
+                                                            : f.usersPage->findChild<QPushButton *>(button);
+        click(pressed);
+        setPauseFunction({});
+
+        QCOMPARE(messages.boxes.size(), 1);
+        QCOMPARE(messages.boxes[0].caption, QStringLiteral("No connection"));
+        QVERIFY2(messages.boxes[0].text.contains(QLatin1String("not written completely")),
+                 qPrintable(messages.boxes[0].text));
+        QCOMPARE(f.trace.size(), 6); // traced all the same; the frames after the loss were not sent
+        QCOMPARE(f.currentUserNumber(), 7);
+        QCOMPARE(f.storedUsers()[0].index, 3);
+        QCOMPARE(f.users->state(), Table::State::Browse);
+        QVERIFY(!f.form3.isVisible());
     }
 
     // ---- "Delete withdrawal "

@@ -41,6 +41,7 @@ private slots:
     void groupSelectorKeepsOperatorsChoice();
     void choosingGroupWritesUsersGroup();
     void groupSelectorSeesRenamedAndAddedGroups();
+    void gridMovesAtOnceAndTabLeavesIt();
 };
 
 void TestUsersPage::startsConfirmedWithTypableNames()
@@ -446,6 +447,41 @@ void TestUsersPage::groupSelectorSeesRenamedAndAddedGroups()
     clickRow(page.DBGrid1, 3);
     QCOMPARE(tables.groups->recNo(), 1);
     QCOMPARE(page.DBLB2->currentIndex(), 0);
+}
+
+// The grid's current row is the current user before the next event is handled, whether a click or a
+// key moved it; Tab and Shift+Tab leave the grid without moving.
+void TestUsersPage::gridMovesAtOnceAndTabLeavesIt()
+{
+    ProgramTables tables;
+    for (int number = 1; number <= 3; ++number)
+        putUser(*tables.users, number, QStringLiteral("User %1").arg(number));
+    tables.users->first();
+    UsersPage page(*tables.users, *tables.groups);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    DBGrid &grid = *page.DBGrid1;
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.visualRect(grid.model()->index(2, 1)).center());
+    QCOMPARE(tables.users->recNo(), 3);
+    QTest::keyClick(&grid, Qt::Key_Up);
+    QCOMPARE(tables.users->recNo(), 2);
+    QTest::keyClick(&grid, Qt::Key_PageUp);
+    QCOMPARE(tables.users->recNo(), 1);
+
+    grid.setFocus();
+    for (int press = 0; press < 5; ++press) {
+        QTest::keyClick(&grid, Qt::Key_Tab);
+        QCOMPARE(tables.users->recNo(), 1);
+        grid.setFocus();
+    }
+    QTest::keyClick(&grid, Qt::Key_Tab);
+    QVERIFY(!grid.hasFocus());
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(!grid.hasFocus());
+    QCOMPARE(tables.users->recNo(), 1);
 }
 
 QTEST_MAIN(TestUsersPage)
