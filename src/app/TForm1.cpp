@@ -13,7 +13,6 @@
 #include "link/SerialComponent.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -125,12 +124,6 @@ void TForm1::appendTrace(const QString &text)
 void TForm1::clearTrace()
 {
     Memo1->clear();
-}
-
-void TForm1::closeEvent(QCloseEvent *event)
-{
-    event->accept();
-    emit closed();
 }
 
 void TForm1::changeEvent(QEvent *event)

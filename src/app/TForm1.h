@@ -35,7 +35,8 @@ struct ProgramState;
 
 // The main window. It opens on the start screen (picture, password box, "Confirm") and turns into
 // the full window (menu, notebook of four pages, status bar) after a matching password; it never
-// goes back. Closing it ends the program.
+// goes back. Closing it ends the program; the pending edits of the three tables are stored first
+// (a store that fails asks whether to try again or to close without recording).
 //
 // Construction does what loading the window's definition does: builds the window's controls,
 // opens the tables osoby.dbf, sprzet.dbf and grupa.dbf from the working directory in that order
@@ -145,6 +146,8 @@ private:
     // TForm1Login.cpp
     void OpenFullWindow();
     void ApplyUserRole();
+    // TForm1Close.cpp: stores the pending edit of each table; the first error, empty when none
+    QString StorePendingEdits();
 
     ProgramState &m_state;
     SettingsStore &m_settings;

@@ -1,6 +1,17 @@
 #include "records/DBEdit.h"
 
 #include "app/HandlerGuard.h"
+#include "records/Table.h"
+
+namespace {
+QString withoutTrailingBlanks(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == QLatin1Char(' '))
+        --end;
+    return text.left(end);
+}
+} // namespace
 
 DBEdit::DBEdit(DataSource &source, const QString &fieldName, QWidget *parent)
     : QLineEdit(parent), m_link(new FieldLink(source, fieldName, this))
@@ -14,8 +25,16 @@ DBEdit::DBEdit(DataSource &source, const QString &fieldName, QWidget *parent)
 void DBEdit::showRecord()
 {
     const QString value = m_link->readText();
-    if (text() != value)
-        setText(value);
+    if (text() == value || showsTypedText(value))
+        return;
+    m_typedRecord = 0;
+    setText(value);
+}
+
+bool DBEdit::showsTypedText(const QString &stored) const
+{
+    return m_typedRecord != 0 && m_typedRecord == m_link->table().recNo() &&
+           withoutTrailingBlanks(text()) == stored;
 }
 
 void DBEdit::onTextChanged()
@@ -23,6 +42,7 @@ void DBEdit::onTextChanged()
     if (!m_link->showingRecord()) {
         const QString typed = text();
         m_link->writeFromControl([&typed](Field field) { field.setAsString(typed); });
+        m_typedRecord = m_link->table().recNo();
     }
     emit Change();
 }

@@ -17,6 +17,7 @@ QString toStored(QString shown)
 DBMemo::DBMemo(DataSource &source, const QString &fieldName, QWidget *parent)
     : QPlainTextEdit(parent), m_link(new FieldLink(source, fieldName, this))
 {
+    setTabChangesFocus(true); // a note takes no tabs: Tab moves on to the next control
     connect(this, &QPlainTextEdit::textChanged, this, guarded([this] { onTextChanged(); }));
     m_link->setShowFunction([this] { showRecord(); });
 }

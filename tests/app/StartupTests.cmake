@@ -5,5 +5,7 @@ dorvane_add_test(NAME test_app_startup SOURCES TestStartupSettings.cpp SettingsF
 dorvane_add_test(NAME test_app_mainwindow SOURCES TestMainWindow.cpp MainWindowFixture.h SettingsFixture.h LABELS app)
 dorvane_add_test(NAME test_app_window_pages SOURCES TestMainWindowPages.cpp MainWindowFixture.h SettingsFixture.h
     LABELS app)
+dorvane_add_test(NAME test_app_window_close SOURCES TestMainWindowClose.cpp MainWindowFixture.h SettingsFixture.h
+    LABELS app)
 dorvane_add_test(NAME test_app_settings_tool SOURCES TestSettingsTool.cpp SettingsFixture.h LABELS app)
 add_dependencies(test_app_settings_tool dorvane-settings)

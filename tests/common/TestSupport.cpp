@@ -9,10 +9,13 @@
 MessageRecorder::MessageRecorder()
 {
     m_previous = setMessageBoxInterceptor([this](const ShownBox &box) { boxes.append(box); });
+    m_previousAnswerer = setChoiceAnswerer(
+        [this](const ShownBox &box) { return answer ? answer(box) : int(box.choices.size()) - 1; });
 }
 
 MessageRecorder::~MessageRecorder()
 {
+    setChoiceAnswerer(std::move(m_previousAnswerer));
     setMessageBoxInterceptor(std::move(m_previous));
 }
 

@@ -7,7 +7,8 @@
 #include <QTemporaryDir>
 
 // Records every message box the code under test raises instead of showing it, for the
-// lifetime of the recorder.
+// lifetime of the recorder. A question is answered by `answer` (the index of the choice to take),
+// or by its last choice while `answer` is empty.
 class MessageRecorder {
 public:
     MessageRecorder();
@@ -16,9 +17,11 @@ public:
     MessageRecorder &operator=(const MessageRecorder &) = delete;
 
     QList<ShownBox> boxes;
+    ChoiceAnswerer answer;
 
 private:
     MessageBoxInterceptor m_previous;
+    ChoiceAnswerer m_previousAnswerer;
 };
 
 // Records the pauses the code under test asks for instead of sleeping.

@@ -46,6 +46,7 @@ class TestGroupsPage : public QObject {
 private slots:
     void startsWithTypableNameAndLockedRights();
     void editAndConfirmSwitchControls();
+    void nameKeepsTypedBlanksAndNoteTakesNoTab();
     void addNumbersOneAboveLargest_data();
     void addNumbersOneAboveLargest();
     void addThatCannotBeStoredLeavesNoGroup();
@@ -126,6 +127,39 @@ void TestGroupsPage::editAndConfirmSwitchControls()
     clickRow(page.DBGrid2, 1);
     QCOMPARE(page.DBEdit6->text(), QStringLiteral("Store"));
     QVERIFY(!page.box(5)->isChecked());
+}
+
+void TestGroupsPage::nameKeepsTypedBlanksAndNoteTakesNoTab()
+{
+    ProgramTables tables;
+    putGroup(*tables.groups, 1, QStringLiteral("Office"));
+    tables.groups->first();
+    GroupsPage page(*tables.groups, *tables.users, *tables.readers);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    page.DBEdit6->setFocus();
+    page.DBEdit6->selectAll();
+    QTest::keyClicks(page.DBEdit6, QStringLiteral("Van "));
+    // The note writes into the same record: the name stays as typed and typing goes on after it.
+    page.DBMemo2->setFocus();
+    QTest::keyClicks(page.DBMemo2, QStringLiteral("Main"));
+    QCOMPARE(page.DBEdit6->text(), QStringLiteral("Van "));
+    page.DBEdit6->setFocus();
+    page.DBEdit6->end(false);
+    QTest::keyClicks(page.DBEdit6, QStringLiteral("Dyke "));
+    QCOMPARE(page.DBEdit6->text(), QStringLiteral("Van Dyke "));
+
+    // Tab leaves the note instead of going into it.
+    page.DBMemo2->setFocus();
+    QTest::keyClick(page.DBMemo2, Qt::Key_Tab);
+    QCOMPARE(page.DBMemo2->toPlainText(), QStringLiteral("Main"));
+    QVERIFY(page.focusWidget() != page.DBMemo2);
+
+    page.SpeedButton6->click(); // "Confirm" stores the group
+    const QVariantMap onDisk = readBack(tables.path(QStringLiteral("grupa.dbf"))).first();
+    QCOMPARE(onDisk.value(QStringLiteral("NAME")).toString(), QStringLiteral("Van Dyke"));
+    QCOMPARE(onDisk.value(QStringLiteral("NOTES")).toString(), QStringLiteral("Main"));
 }
 
 void TestGroupsPage::addNumbersOneAboveLargest_data()

@@ -46,6 +46,7 @@ class TestReadersPage : public QObject {
 private slots:
     void startsConfirmedAndReadOnly();
     void editMakesParametersEditable();
+    void nameKeepsTypedBlanksAndNoteTakesNoTab();
     void addGivesLowestFreeNumber_data();
     void addGivesLowestFreeNumber();
     void addRefusesNinetySeventhReader();
@@ -127,6 +128,41 @@ void TestReadersPage::editMakesParametersEditable()
     QCOMPARE(onDisk.value(QStringLiteral("MIEJSCE")).toString(), QStringLiteral("hall"));
     QVERIFY(page.DBEdit3->isReadOnly());
     QVERIFY(page.DBCheckBox97->isReadOnly());
+}
+
+void TestReadersPage::nameKeepsTypedBlanksAndNoteTakesNoTab()
+{
+    ProgramTables tables;
+    putReader(*tables.readers, 1, QStringLiteral("Door"));
+    tables.readers->first();
+    ReadersPage page(*tables.readers);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.SpeedButton1->click(); // "Edit"
+
+    page.DBEdit3->setFocus();
+    page.DBEdit3->selectAll();
+    QTest::keyClicks(page.DBEdit3, QStringLiteral("Lift "));
+    // The option box and the note write into the same record: the name stays as typed.
+    QTest::mouseClick(page.DBCheckBox97, Qt::LeftButton);
+    page.DBMemo3->setFocus();
+    QTest::keyClicks(page.DBMemo3, QStringLiteral("hall"));
+    QCOMPARE(page.DBEdit3->text(), QStringLiteral("Lift "));
+    page.DBEdit3->setFocus();
+    page.DBEdit3->end(false);
+    QTest::keyClicks(page.DBEdit3, QStringLiteral("B"));
+    QCOMPARE(page.DBEdit3->text(), QStringLiteral("Lift B"));
+
+    // Tab leaves the note instead of going into it.
+    page.DBMemo3->setFocus();
+    QTest::keyClick(page.DBMemo3, Qt::Key_Tab);
+    QCOMPARE(page.DBMemo3->toPlainText(), QStringLiteral("hall"));
+    QVERIFY(page.focusWidget() != page.DBMemo3);
+
+    page.SpeedButton2->click(); // "Confirm" stores the reader
+    const QVariantMap onDisk = readBack(tables.path(QStringLiteral("sprzet.dbf"))).first();
+    QCOMPARE(onDisk.value(QStringLiteral("NAME")).toString(), QStringLiteral("Lift B"));
+    QCOMPARE(onDisk.value(QStringLiteral("MIEJSCE")).toString(), QStringLiteral("hall"));
 }
 
 void TestReadersPage::addGivesLowestFreeNumber_data()

@@ -34,6 +34,8 @@ private slots:
     void addTakesGroupOfLastUser();
     void addRefusesBeyondSixteenBits();
     void keystrokeReachesGridAndFileAtOnce();
+    void typedBlanksStayInTheEdit_data();
+    void typedBlanksStayInTheEdit();
     void textOutsideCodePageIsRefused();
     void noteIsStoredWhenAnotherUserIsSelected();
     void removeDeletesCurrentAtOnce();
@@ -245,6 +247,55 @@ void TestUsersPage::keystrokeReachesGridAndFileAtOnce()
     QCOMPARE(page.DBEdit1->text(), QStringLiteral("2"));
 }
 
+void TestUsersPage::typedBlanksStayInTheEdit_data()
+{
+    QTest::addColumn<QString>("editName");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("blank inside the surname") << "DBEdit8"
+                                              << "SURNAME"
+                                              << "Anna Maria"
+                                              << "Anna Maria";
+    QTest::newRow("blank at the end of the name") << "DBEdit2"
+                                                  << "NAME"
+                                                  << "Van Dyke "
+                                                  << "Van Dyke";
+}
+
+void TestUsersPage::typedBlanksStayInTheEdit()
+{
+    QFETCH(QString, editName);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    ProgramTables tables;
+    putUser(*tables.users, 1, QString());
+    putUser(*tables.users, 2, QStringLiteral("Lis"));
+    tables.users->first();
+    UsersPage page(*tables.users, *tables.groups);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto *edit = page.findChild<DBEdit *>(editName);
+    QVERIFY(edit);
+
+    edit->setFocus();
+    QTest::keyClicks(edit, typed); // each keystroke is stored and the record reread
+    QCOMPARE(edit->text(), typed);
+    QCOMPARE(columnOnDisk(tables.path(QStringLiteral("osoby.dbf")), field).first(), stored);
+    QCOMPARE(page.DBGrid1->tableModel()->text(0, field == QLatin1String("SURNAME") ? 1 : 2), stored);
+
+    // A note typed into the same user leaves the edit as typed.
+    QTest::keyClicks(page.DBMemo1, QStringLiteral("n"));
+    QCOMPARE(edit->text(), typed);
+
+    // Another user, and back: the edit shows what is stored.
+    clickRow(page.DBGrid1, 1);
+    QCOMPARE(page.DBEdit8->text(), QStringLiteral("Lis"));
+    clickRow(page.DBGrid1, 0);
+    QCOMPARE(edit->text(), stored);
+}
+
 void TestUsersPage::textOutsideCodePageIsRefused()
 {
     ProgramTables tables;
@@ -287,6 +338,10 @@ void TestUsersPage::noteIsStoredWhenAnotherUserIsSelected()
     QTest::keyClick(page.DBMemo1, Qt::Key_Return);
     QTest::keyClicks(page.DBMemo1, QStringLiteral("two"));
     QCOMPARE(tables.users->state(), Table::State::Edit);
+    // Tab leaves the note instead of going into it.
+    QTest::keyClick(page.DBMemo1, Qt::Key_Tab);
+    QCOMPARE(page.DBMemo1->toPlainText(), QStringLiteral("line one\ntwo"));
+    QVERIFY(page.focusWidget() != page.DBMemo1);
     QCOMPARE(columnOnDisk(tables.path(QStringLiteral("osoby.dbf")), QStringLiteral("INFO")).first(),
              QString());
 
