@@ -1,10 +1,11 @@
 #include "app/Login.h"
 
-LoginRole CheckPassword(const QString &typed, const QString &adminPassword, const QString &userPassword)
+LoginRole CheckPassword(const QString &typed, const std::optional<QString> &adminPassword,
+                        const std::optional<QString> &userPassword)
 {
-    if (typed == adminPassword)
+    if (adminPassword && typed == *adminPassword)
         return LoginRole::Administrator;
-    if (typed == userPassword)
+    if (userPassword && typed == *userPassword)
         return LoginRole::User;
     return LoginRole::Refused;
 }

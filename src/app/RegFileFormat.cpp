@@ -345,7 +345,7 @@ ParseResult parse(const QByteArray &content)
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     if (bytes.contains('\0'))
-        return {std::nullopt, {0, QStringLiteral("the file holds zero bytes; it is not a text file")}};
+        return {std::nullopt, {0, QStringLiteral("the file holds NUL bytes; it is not a text file")}};
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())

@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
 namespace {
 
 constexpr qint64 LargestSettingsFile = 1024 * 1024;
@@ -36,9 +40,30 @@ bool isValidKeyName(const QString &keyName)
     throw PlatformError(QStringLiteral("Failed to get data for '%1'").arg(name));
 }
 
-[[noreturn]] void failedToSet(const QString &name)
+// The registry's message first, then the file and the system's cause, so the operator can act.
+[[noreturn]] void failedToSet(const QString &name, const QString &file, const QString &cause)
 {
-    throw PlatformError(QStringLiteral("Failed to set data for '%1'").arg(name));
+    throw PlatformError(
+        QStringLiteral("Failed to set data for '%1'.\nThe settings file %2 cannot be written: %3.")
+            .arg(name, QDir::toNativeSeparators(file), cause));
+}
+
+// Makes the folder (mode 0700) and any missing folders above it; returns what failed, else "".
+QString makeFolder(const QString &path, mode_t mode = S_IRWXU)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return {};
+    const QString parent = info.absolutePath();
+    if (parent != info.absoluteFilePath() && !QFileInfo::exists(parent)) {
+        const QString failure = makeFolder(parent, S_IRWXU | S_IRWXG | S_IRWXO);
+        if (!failure.isEmpty())
+            return failure;
+    }
+    if (::mkdir(QFile::encodeName(path).constData(), mode) != 0)
+        return QStringLiteral("cannot create the folder %1: %2")
+            .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
 }
 
 [[noreturn]] void invalidType(const QString &name)
@@ -65,12 +90,20 @@ QString RegFileSettingsStore::filePath(const QString &keyName) const
     return QDir(m_folder).filePath(keyName + QStringLiteral(".reg"));
 }
 
+QString RegFileSettingsStore::keyLocation(const QString &keyName) const
+{
+    return QDir::toNativeSeparators(filePath(keyName));
+}
+
 bool RegFileSettingsStore::openKey(const QString &keyName, bool canCreate)
 {
     closeKey();
-    if (!isValidKeyName(keyName))
+    m_noKey = {filePath(keyName), QStringLiteral("it does not exist")};
+    if (!isValidKeyName(keyName)) {
+        m_noKey.cause = QStringLiteral("'%1' is not a valid key name").arg(keyName);
         return false;
-    const QString path = filePath(keyName);
+    }
+    const QString path = m_noKey.filePath;
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink()) {
         m_key = OpenKey{sectionPathFor(keyName), path, readDocument(path)};
@@ -105,15 +138,13 @@ regfile::Document RegFileSettingsStore::readDocument(const QString &path) const
 
 bool RegFileSettingsStore::createKey(const QString &keyName, const QString &path)
 {
-    const QFileInfo folder(m_folder);
-    if (!folder.exists()) {
-        if (!QDir().mkpath(m_folder))
-            return false;
-        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    m_noKey.cause = makeFolder(m_folder);
+    if (!m_noKey.cause.isEmpty())
+        return false;
     regfile::Document document;
     document.sections.append(regfile::Section{sectionPathFor(keyName), {}});
-    if (!m_replaceFile(path, regfile::serialize(document)).isEmpty())
+    m_noKey.cause = m_replaceFile(path, regfile::serialize(document));
+    if (!m_noKey.cause.isEmpty())
         return false;
     m_key = OpenKey{sectionPathFor(keyName), path, document};
     return true;
@@ -121,6 +152,8 @@ bool RegFileSettingsStore::createKey(const QString &keyName, const QString &path
 
 void RegFileSettingsStore::closeKey()
 {
+    if (m_key)
+        m_noKey = {m_key->filePath, QStringLiteral("the settings key is not open")};
     m_key.reset();
 }
 
@@ -177,8 +210,10 @@ void RegFileSettingsStore::writeString(const QString &name, const QString &value
 
 void RegFileSettingsStore::writeValue(const regfile::Value &value)
 {
-    if (!m_key || hasControlCharacter(value.name))
-        failedToSet(value.name);
+    if (!m_key)
+        failedToSet(value.name, m_noKey.filePath, m_noKey.cause);
+    if (hasControlCharacter(value.name))
+        failedToSet(value.name, m_key->filePath, QStringLiteral("the value name holds a control character"));
     regfile::Document changed = m_key->document;
     regfile::Section *section = changed.find(m_key->sectionPath);
     if (!section) {
@@ -186,7 +221,8 @@ void RegFileSettingsStore::writeValue(const regfile::Value &value)
         section = &changed.sections.last();
     }
     section->set(value);
-    if (!m_replaceFile(m_key->filePath, regfile::serialize(changed)).isEmpty())
-        failedToSet(value.name);
+    const QString failure = m_replaceFile(m_key->filePath, regfile::serialize(changed));
+    if (!failure.isEmpty())
+        failedToSet(value.name, m_key->filePath, failure);
     m_key->document = std::move(changed);
 }

@@ -20,6 +20,7 @@ public:
 
     QString folder() const { return m_folder; }
     QString filePath(const QString &keyName) const;
+    QString keyLocation(const QString &keyName) const override;
 
     bool openKey(const QString &keyName, bool canCreate) override;
     void closeKey() override;
@@ -42,7 +43,14 @@ private:
     const regfile::Value *findValue(const QString &name) const;
     void writeValue(const regfile::Value &value);
 
+    // Why no key is open, for the message of a write that finds none.
+    struct NoKey {
+        QString filePath;
+        QString cause = QStringLiteral("the settings key is not open");
+    };
+
     QString m_folder;
     FileReplacer m_replaceFile;
     std::optional<OpenKey> m_key;
+    NoKey m_noKey;
 };

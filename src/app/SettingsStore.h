@@ -11,10 +11,14 @@
 // registry's own messages:
 //   "Failed to get data for '%s'"   an integer value that is missing or holds more than four bytes
 //   "Invalid data type for '%s'"    a value of another type than the one asked for
-//   "Failed to set data for '%s'"   no key is open, or the value could not be stored
+//   "Failed to set data for '%s'"   no key is open, or the value could not be stored (a backend
+//                                   adds where the key is kept and the system's cause)
 class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
+
+    // Where the key is kept, as the operator would look for it (for a file backend, the file).
+    virtual QString keyLocation(const QString &keyName) const = 0;
 
     // Opens the key. Without canCreate a missing key is not created and false is returned; with it
     // a missing key is created at once (empty). False also when the key cannot be created; later

@@ -1,34 +1,39 @@
 #include "app/StartupSettings.h"
 
 #include "app/IntegerText.h"
+#include "app/PlatformError.h"
 #include "app/ProgramState.h"
 #include "app/SettingsDefaults.h"
 #include "app/SettingsStore.h"
 
+#include <optional>
+
 namespace {
 
-// The optional device names of COM1..COM4; an absent or empty value keeps the standard device.
-ComDevices readDevicePaths(const SettingsStore &store)
+// Adds to a failure of an existing key how the operator gets going again.
+QString withRecovery(QString failure, const QString &keyLocation)
 {
-    ComDevices devices;
-    for (int port = 1; port <= 4; ++port) {
-        const QString path = store.readString(settings::devicePathValue(port));
-        if (!path.isEmpty())
-            devices.paths[port - 1] = path;
-    }
-    return devices;
+    if (!failure.endsWith(QLatin1Char('.')))
+        failure += QLatin1Char('.');
+    return failure +
+           QStringLiteral("\nRepair the settings file %1, or remove it so that the next start writes "
+                          "the defaults.")
+               .arg(keyLocation);
 }
 
 } // namespace
 
 void LoadStartupSettings(ProgramState &state, SettingsStore &store, const StartupView &view)
 {
-    ComDevices devices;
-    {
+    std::optional<QString> failure;
+    bool creatingKey = false;
+    try {
         OpenSettingsKey key(store, settings::KeyName, false);
         if (!key.opened()) {
+            creatingKey = true;
             store.openKey(settings::KeyName, true);
             settings::writeFirstRunValues(store);
+            creatingKey = false;
         }
         state.PortNumber = store.readInteger(settings::Port);
         view.setSystemCodeText(store.readString(settings::SystemCode));
@@ -36,10 +41,27 @@ void LoadStartupSettings(ProgramState &state, SettingsStore &store, const Startu
         state.UserPassword = store.readString(settings::UserPassword);
         state.SystemCode = StrToInt(view.systemCodeText());
         view.setOldCodeText(store.readString(settings::OldSystemCode));
-        devices = readDevicePaths(store);
+    } catch (const PlatformError &error) {
+        failure = error.message();
     }
-    view.setDevicePaths(devices);
-    if (state.PortNumber >= 1 && state.PortNumber <= 4)
-        view.selectComPort(state.PortNumber);
-    view.fillReaderHints();
+
+    // The devices behind the ports are read whatever became of the load, so that "Connect" never
+    // falls back to a standard device the key maps elsewhere.
+    const ComDevicesReading devices = ReadComDevices(store);
+    view.setDevicePaths(devices.devices);
+    if (!failure) {
+        if (state.PortNumber >= 1 && state.PortNumber <= 4)
+            view.selectComPort(state.PortNumber);
+        view.fillReaderHints();
+    }
+
+    QStringList reports;
+    if (failure)
+        reports << (creatingKey ? *failure : withRecovery(*failure, store.keyLocation(settings::KeyName)));
+    for (const QString &problem : devices.problems) {
+        if (!failure || problem != *failure) // a damaged file is reported once
+            reports << problem;
+    }
+    if (!reports.isEmpty())
+        throw PlatformError(reports.join(QLatin1Char('\n')));
 }

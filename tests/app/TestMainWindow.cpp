@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 #include "app/PlatformError.h"
+#include "app/SettingsDefaults.h"
 #include "common/TestSupport.h"
 #include "link/SerialComponent.h"
 #include "records/Table.h"
@@ -12,6 +13,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -234,23 +236,51 @@ private slots:
         QCOMPARE(form.Zakladka->currentIndex(), 0);
     }
 
-    void settingsFailureStillOpensTheWindow()
+    // A load that stopped before the passwords leaves them unloaded: no text opens either window, and
+    // the error box tells how to recover.
+    void settingsFailureOpensNoRole_data()
     {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("damage"); // the start of the error box's text
+        QByteArray noise(512, '\0');
+        QRandomGenerator generator(20240611);
+        for (char &byte : noise)
+            byte = char(generator.bounded(256));
+        QTest::newRow("random bytes") << noise << "The settings file %1 is damaged: ";
+        QTest::newRow("empty key") << TempConfigHome::keyFile("") << "Failed to get data for 'Port'.\n";
+    }
+    void settingsFailureOpensNoRole()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, damage);
         MainWindowFixture fixture;
-        fixture.home.writeSettingsFile(TempConfigHome::keyFile("")); // an existing, empty key
+        fixture.home.writeSettingsFile(content);
         MessageRecorder boxes;
         TForm1 &form = fixture.create();
         QCOMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes[0].text, QStringLiteral("Failed to get data for 'Port'."));
-        QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
-        QCOMPARE(fixture.home.settingsFileContent(), TempConfigHome::keyFile("")); // not completed
+        const ShownBox startup = boxes.boxes[0];
+        QCOMPARE(fixture.home.settingsFileContent(), content); // neither completed nor repaired
         QCOMPARE(fixture.state.PortLabel, QString());
         QVERIFY(form.Edit1->text().isEmpty());
-        // both passwords are empty, so the empty password box opens the administrator window
+
         form.show();
-        form.BitBtn1->click();
-        QCOMPARE(boxes.boxes.size(), 1);
-        verifyFullWindow(form);
+        for (const QString &typed :
+             {QString(), settings::DefaultAdminPassword, settings::DefaultUserPassword}) {
+            boxes.boxes.clear();
+            form.Edit5->setText(typed);
+            form.BitBtn1->click();
+            QCOMPARE(boxes.boxes.size(), 1);
+            QCOMPARE(boxes.boxes[0].text, QStringLiteral("Incorrect password."));
+            verifyStartScreen(form);
+        }
+
+        QCOMPARE(startup.icon, QMessageBox::Critical);
+        QVERIFY2(startup.text.startsWith(damage.arg(fixture.home.settingsFile())), qPrintable(startup.text));
+        QVERIFY2(startup.text.endsWith(
+                     QStringLiteral("\nRepair the settings file %1, or remove it so that the next "
+                                    "start writes the defaults.")
+                         .arg(fixture.home.settingsFile())),
+                 qPrintable(startup.text));
     }
 
     void portAndDevicesFromTheKey()

@@ -13,6 +13,16 @@
 
 Q_DECLARE_METATYPE(LoginRole)
 
+namespace {
+// Marks a password that the settings load never reached.
+const QString NotLoaded = QStringLiteral("<not loaded>");
+
+std::optional<QString> stored(const QString &password)
+{
+    return password == NotLoaded ? std::nullopt : std::optional<QString>(password);
+}
+} // namespace
+
 class TestOperatorRoles : public QObject {
     Q_OBJECT
 private slots:
@@ -66,6 +76,12 @@ private slots:
         QTest::newRow("non-Latin letters") << "Zażółć"
                                            << "U"
                                            << "Zażółć" << admin;
+        // A password that was not loaded matches nothing, not even an empty box.
+        QTest::newRow("neither loaded, empty typed") << NotLoaded << NotLoaded << "" << rejected;
+        QTest::newRow("neither loaded, default typed") << NotLoaded << NotLoaded << "A" << rejected;
+        QTest::newRow("user not loaded, empty typed") << "A" << NotLoaded << "" << rejected;
+        QTest::newRow("user not loaded, admin typed") << "A" << NotLoaded << "A" << admin;
+        QTest::newRow("user not loaded, empty admin") << "" << NotLoaded << "" << admin;
     }
     void loginCheck()
     {
@@ -73,7 +89,7 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QString, typed);
         QFETCH(LoginRole, role);
-        QCOMPARE(CheckPassword(typed, admin, user), role);
+        QCOMPARE(CheckPassword(typed, stored(admin), stored(user)), role);
     }
 
     void userRoleDisablesEveryRestrictedControl()

@@ -124,7 +124,7 @@ private slots:
                                                    << 5 << "not a byte";
         QTest::newRow("deletion mark") << head + "\"Port\"=-\n" << 4 << "deletion";
         QTest::newRow("unknown form") << head + "\"Port\"=7\n" << 4 << "neither";
-        QTest::newRow("zero byte") << QByteArray("REGEDIT4\n\0\n", 11) << 0 << "zero bytes";
+        QTest::newRow("NUL byte") << QByteArray("REGEDIT4\n\0\n", 11) << 0 << "holds NUL bytes";
         QTest::newRow("not UTF-8") << head + "\"admin\"=\"\xff\xfe\"\n" << 0 << "UTF-8";
     }
     void damagedFileNamesLineAndFault()

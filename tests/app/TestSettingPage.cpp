@@ -240,18 +240,18 @@ private slots:
     void keyRemovedDuringTheRunIsReported_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("value"); // the first value the button writes
         QTest::newRow("system code") << "Button5"
-                                     << "Failed to set data for 'sys_nr2'.";
+                                     << "sys_nr2";
         QTest::newRow("administrator password") << "Button15"
-                                                << "Failed to set data for 'admin'.";
+                                                << "admin";
         QTest::newRow("user password") << "Button11"
-                                       << "Failed to set data for 'admin2'.";
+                                       << "admin2";
     }
     void keyRemovedDuringTheRunIsReported()
     {
         QFETCH(QString, button);
-        QFETCH(QString, message);
+        QFETCH(QString, value);
         SettingPageFixture fixture(7);
         MessageRecorder messages;
         QVERIFY(QFile::remove(fixture.settingsFile()));
@@ -262,12 +262,41 @@ private slots:
         fixture.page.findChild<QPushButton *>(button)->click();
 
         QCOMPARE(messages.boxes.size(), 1);
-        QCOMPARE(messages.boxes[0].text, message);
+        QCOMPARE(
+            messages.boxes[0].text,
+            QStringLiteral("Failed to set data for '%1'.\nThe settings file %2 cannot be written: it does "
+                           "not exist.")
+                .arg(value, fixture.settingsFile()));
         QCOMPARE(messages.boxes[0].icon, QMessageBox::Critical);
         QVERIFY(!QFile::exists(fixture.settingsFile()));
         QCOMPARE(fixture.state.SystemCode, 7);
         QCOMPARE(fixture.state.AdminPassword, settings::DefaultAdminPassword);
         QCOMPARE(fixture.state.UserPassword, settings::DefaultUserPassword);
+    }
+
+    // After a load that stopped at a damaged "admin2" the administrator is in and the user password
+    // was never loaded: writing a new one replaces the damaged value, keeps the others, and makes it
+    // the loaded password.
+    void userPasswordWrittenAfterAFailedLoad()
+    {
+        SettingPageFixture fixture(7);
+        MessageRecorder messages;
+        {
+            OpenSettingsKey key(fixture.store, settings::KeyName, false);
+            fixture.store.writeInteger(settings::UserPassword, 1);
+        }
+        fixture.state.UserPassword.reset();
+        QVERIFY(fixture.page.Edit8->text().isEmpty()); // nothing to show, loaded or not
+
+        fixture.page.Edit8->setText(QStringLiteral("new user"));
+        fixture.page.Button11->click();
+
+        QCOMPARE(messages.boxes.size(), 1);
+        QCOMPARE(messages.boxes[0].text, QStringLiteral("User password was recorded"));
+        QCOMPARE(fixture.stored(settings::UserPassword), QStringLiteral("new user"));
+        QCOMPARE(fixture.stored(settings::AdminPassword), settings::DefaultAdminPassword);
+        QCOMPARE(fixture.stored(settings::SystemCode), QStringLiteral("7"));
+        QCOMPARE(fixture.state.UserPassword, std::optional<QString>(QStringLiteral("new user")));
     }
 
     void damagedKeyIsReportedAndLeftAsItWas()

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 const QString Key = QStringLiteral("SoftwareRegQ5");
@@ -18,6 +21,13 @@ QString errorOf(const std::function<void()> &action)
         return error.message();
     }
     return {};
+}
+
+// What a failed write reports: the store's own message, then the file and the system's cause.
+QString failedToSet(const QString &name, const QString &file, const QString &cause)
+{
+    return QStringLiteral("Failed to set data for '%1'.\nThe settings file %2 cannot be written: %3.")
+        .arg(name, file, cause);
 }
 
 QFile::Permissions ownerOnly()
@@ -52,8 +62,9 @@ private slots:
         QVERIFY(!store.openKey(Key, false));
         QVERIFY(!store.hasOpenKey());
         QVERIFY(!QFileInfo::exists(home.settingsFolder()));
-        QCOMPARE(errorOf([&] { store.writeInteger(QStringLiteral("Port"), 1); }),
-                 QStringLiteral("Failed to set data for 'Port'"));
+        QCOMPARE(
+            errorOf([&] { store.writeInteger(QStringLiteral("Port"), 1); }),
+            failedToSet(QStringLiteral("Port"), home.settingsFile(), QStringLiteral("it does not exist")));
         QCOMPARE(errorOf([&] { store.readInteger(QStringLiteral("Port")); }),
                  QStringLiteral("Failed to get data for 'Port'"));
         QVERIFY(!QFileInfo::exists(home.settingsFile()));
@@ -76,12 +87,14 @@ private slots:
     void keyThatCannotBeCreated_data()
     {
         QTest::addColumn<QString>("blocker");
-        QTest::newRow("config home is a file") << QString();
-        QTest::newRow("settings folder is a file") << QStringLiteral("dorvane");
+        QTest::addColumn<int>("cause"); // errno of the folder that cannot be made
+        QTest::newRow("config home is a file") << QString() << ENOTDIR;
+        QTest::newRow("settings folder is a file") << QStringLiteral("dorvane") << EEXIST;
     }
     void keyThatCannotBeCreated()
     {
         QFETCH(QString, blocker);
+        QFETCH(int, cause);
         TempConfigHome home;
         const QString blockingFile =
             QDir(home.path()).filePath(blocker.isEmpty() ? QStringLiteral("file") : blocker);
@@ -90,7 +103,9 @@ private slots:
                                                      : blockingFile);
         QVERIFY(!store.openKey(Key, true));
         QCOMPARE(errorOf([&] { store.writeInteger(QStringLiteral("Port"), 1); }),
-                 QStringLiteral("Failed to set data for 'Port'"));
+                 failedToSet(QStringLiteral("Port"), store.filePath(Key),
+                             QStringLiteral("cannot create the folder %1: %2")
+                                 .arg(store.folder(), QString::fromLocal8Bit(std::strerror(cause)))));
         QCOMPARE(QFileInfo(blockingFile).size(), 0);
     }
 
@@ -214,7 +229,8 @@ private slots:
                                    });
         QVERIFY(store.openKey(Key, false));
         QCOMPARE(errorOf([&] { store.writeString(QStringLiteral("sys_nr"), QStringLiteral("8")); }),
-                 QStringLiteral("Failed to set data for 'sys_nr'"));
+                 failedToSet(QStringLiteral("sys_nr"), home.settingsFile(),
+                             QStringLiteral("cannot flush: No space left on device")));
         QCOMPARE(attempts, 1);
         QCOMPARE(home.settingsFileContent(), before);
         QCOMPARE(store.readString(QStringLiteral("sys_nr")), QStringLiteral("7"));

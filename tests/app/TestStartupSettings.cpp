@@ -41,6 +41,24 @@ QString load(ProgramState &state, RecordingView &recorder)
     return {};
 }
 
+// A password as the test tables write it: the loaded text, or a mark for one that was never loaded.
+const QString NotLoaded = QStringLiteral("<not loaded>");
+QString loaded(const std::optional<QString> &password)
+{
+    return password.value_or(NotLoaded);
+}
+
+// The sentence a failed load adds when the key exists.
+const QString Recovery = QStringLiteral(
+    "\nRepair the settings file <file>, or remove it so that the next start writes the defaults.");
+
+// Fills in the places of the temporary settings file and folder.
+QString placed(QString text, const TempConfigHome &home)
+{
+    return text.replace(QLatin1String("<file>"), home.settingsFile())
+        .replace(QLatin1String("<folder>"), home.settingsFolder());
+}
+
 const QByteArray FirstRunFile = "REGEDIT4\n\n[HKEY_CURRENT_USER\\SoftwareRegQ5]\n"
                                 "\"Port\"=dword:00000001\n\"sys_nr\"=\"1\"\n\"sys_nr2\"=\"1\"\n"
                                 "\"admin\"=\"A\"\n\"admin2\"=\"U\"\n\n";
@@ -61,8 +79,8 @@ private slots:
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
         QCOMPARE(state.PortNumber, 1);
         QCOMPARE(state.SystemCode, 1);
-        QCOMPARE(state.AdminPassword, QStringLiteral("A"));
-        QCOMPARE(state.UserPassword, QStringLiteral("U"));
+        QCOMPARE(loaded(state.AdminPassword), QStringLiteral("A"));
+        QCOMPARE(loaded(state.UserPassword), QStringLiteral("U"));
         QCOMPARE(state.Connected, 0);
         QCOMPARE(view.edit1, QStringLiteral("1"));
         QCOMPARE(view.edit2, QStringLiteral("1"));
@@ -74,7 +92,7 @@ private slots:
         ProgramState again;
         RecordingView secondView;
         QCOMPARE(load(again, secondView), QString());
-        QCOMPARE(again.AdminPassword, QStringLiteral("A"));
+        QCOMPARE(loaded(again.AdminPassword), QStringLiteral("A"));
         QCOMPARE(home.settingsFileContent(), FirstRunFile);
     }
 
@@ -109,42 +127,36 @@ private slots:
             << "\"Port\"=dword:ffffffff\n" + rest << QString() << -1 << "42"
             << "Adm"
             << "Usr" << 42 << "7" << 0 << true;
-        QTest::newRow("key cannot be created")
-            << QByteArray("<blocked>") << "Failed to set data for 'Port'" << 0 << ""
-            << ""
-            << "" << 0 << "" << 0 << false;
-        QTest::newRow("empty key") << QByteArray() << "Failed to get data for 'Port'" << 0 << ""
-                                   << ""
-                                   << "" << 0 << "" << 0 << false;
-        QTest::newRow("Port missing") << rest << "Failed to get data for 'Port'" << 0 << ""
-                                      << ""
-                                      << "" << 0 << "" << 0 << false;
+        QTest::newRow("key cannot be created") << QByteArray("<blocked>")
+                                               << "Failed to set data for 'Port'.\nThe settings file <file> "
+                                                  "cannot be written: cannot create the "
+                                                  "folder <folder>: File exists."
+                                               << 0 << "" << NotLoaded << NotLoaded << 0 << "" << 0 << false;
+        QTest::newRow("empty key") << QByteArray() << "Failed to get data for 'Port'." + Recovery << 0 << ""
+                                   << NotLoaded << NotLoaded << 0 << "" << 0 << false;
+        QTest::newRow("Port missing") << rest << "Failed to get data for 'Port'." + Recovery << 0 << ""
+                                      << NotLoaded << NotLoaded << 0 << "" << 0 << false;
         QTest::newRow("Port of five bytes")
-            << "\"Port\"=hex:01,02,03,04,05\n" + rest << "Failed to get data for 'Port'" << 0 << ""
-            << ""
-            << "" << 0 << "" << 0 << false;
+            << "\"Port\"=hex:01,02,03,04,05\n" + rest << "Failed to get data for 'Port'." + Recovery << 0
+            << "" << NotLoaded << NotLoaded << 0 << "" << 0 << false;
         QTest::newRow("Port as text")
-            << "\"Port\"=\"1\"\n" + rest << "Invalid data type for 'Port'" << 0 << ""
-            << ""
-            << "" << 0 << "" << 0 << false;
+            << "\"Port\"=\"1\"\n" + rest << "Invalid data type for 'Port'." + Recovery << 0 << "" << NotLoaded
+            << NotLoaded << 0 << "" << 0 << false;
         QTest::newRow("sys_nr as dword") << QByteArray("\"Port\"=dword:00000002\n\"sys_nr\"=dword:00000001\n")
-                                         << "Invalid data type for 'sys_nr'" << 2 << ""
-                                         << ""
-                                         << "" << 0 << "" << 0 << false;
+                                         << "Invalid data type for 'sys_nr'." + Recovery << 2 << ""
+                                         << NotLoaded << NotLoaded << 0 << "" << 0 << false;
         QTest::newRow("admin as binary")
             << QByteArray("\"Port\"=dword:00000002\n\"sys_nr\"=\"5\"\n\"admin\"=hex:41\n")
-            << "Invalid data type for 'admin'" << 2 << "5"
-            << ""
-            << "" << 0 << "" << 0 << false;
+            << "Invalid data type for 'admin'." + Recovery << 2 << "5" << NotLoaded << NotLoaded << 0 << ""
+            << 0 << false;
         QTest::newRow("admin2 as dword") << QByteArray("\"Port\"=dword:00000002\n\"sys_nr\"=\"5\"\n\"admin\"="
                                                        "\"Adm\"\n\"admin2\"=dword:00000001\n")
-                                         << "Invalid data type for 'admin2'" << 2 << "5"
-                                         << "Adm"
-                                         << "" << 0 << "" << 0 << false;
+                                         << "Invalid data type for 'admin2'." + Recovery << 2 << "5"
+                                         << "Adm" << NotLoaded << 0 << "" << 0 << false;
         QTest::newRow("sys_nr2 as dword")
             << QByteArray("\"Port\"=dword:00000002\n\"sys_nr\"=\"5\"\n\"admin\"=\"Adm\"\n"
                           "\"admin2\"=\"Usr\"\n\"sys_nr2\"=dword:00000001\n")
-            << "Invalid data type for 'sys_nr2'" << 2 << "5"
+            << "Invalid data type for 'sys_nr2'." + Recovery << 2 << "5"
             << "Adm"
             << "Usr" << 5 << "" << 0 << false;
         QTest::newRow("texts missing read as empty")
@@ -154,16 +166,16 @@ private slots:
         QTest::newRow("sys_nr abc") << QByteArray(
                                            "\"Port\"=dword:00000002\n\"sys_nr\"=\"abc\"\n\"sys_nr2\"=\"7\"\n"
                                            "\"admin\"=\"Adm\"\n\"admin2\"=\"Usr\"\n")
-                                    << "'abc' is not a valid integer value." << 2 << "abc"
+                                    << "'abc' is not a valid integer value." + Recovery << 2 << "abc"
                                     << "Adm"
                                     << "Usr" << 0 << "" << 0 << false;
         QTest::newRow("sys_nr missing") << QByteArray("\"Port\"=dword:00000002\n\"admin\"=\"Adm\"\n")
-                                        << "'' is not a valid integer value." << 2 << ""
+                                        << "'' is not a valid integer value." + Recovery << 2 << ""
                                         << "Adm"
                                         << "" << 0 << "" << 0 << false;
         QTest::newRow("sys_nr beyond 32 bits")
             << QByteArray("\"Port\"=dword:00000002\n\"sys_nr\"=\"2147483648\"\n")
-            << "'2147483648' is not a valid integer value." << 2 << "2147483648"
+            << "'2147483648' is not a valid integer value." + Recovery << 2 << "2147483648"
             << ""
             << "" << 0 << "" << 0 << false;
         QTest::newRow("sys_nr negative")
@@ -172,11 +184,10 @@ private slots:
             << ""
             << "" << int(INT32_MIN) << "" << 2 << true;
         QTest::newRow("damaged file") << QByteArray("<damaged>")
-                                      << "The settings file %1 is damaged: line 1: "
-                                         "the file does not start with REGEDIT4"
-                                      << 0 << ""
-                                      << ""
-                                      << "" << 0 << "" << 0 << false;
+                                      << "The settings file <file> is damaged: line 1: "
+                                         "the file does not start with REGEDIT4." +
+                                             Recovery
+                                      << 0 << "" << NotLoaded << NotLoaded << 0 << "" << 0 << false;
     }
     void failuresStopTheLoadWhereTheyArise()
     {
@@ -193,12 +204,11 @@ private slots:
 
         ProgramState state;
         RecordingView view;
-        QCOMPARE(load(state, view),
-                 error.contains(QLatin1String("%1")) ? error.arg(home.settingsFile()) : error);
+        QCOMPARE(load(state, view), placed(error, home));
         QTEST(state.PortNumber, "portNumber");
         QTEST(view.edit1, "edit1");
-        QTEST(state.AdminPassword, "admin");
-        QTEST(state.UserPassword, "user");
+        QTEST(loaded(state.AdminPassword), "admin");
+        QTEST(loaded(state.UserPassword), "user");
         QTEST(state.SystemCode, "systemCode");
         QTEST(view.edit2, "edit2");
         QTEST(view.selectedPort, "selectedPort");
@@ -208,24 +218,57 @@ private slots:
         QCOMPARE(home.settingsFileContent(), before); // an existing key is never completed or repaired
     }
 
-    void devicePathsOverrideTheStandardPorts()
+    // The devices behind COM1..COM4 are read on their own: neither a failed load nor a damaged
+    // device value keeps the others from the serial component, the port selection or the hints.
+    void comDevicesAreReadBesideTheLoad_data()
     {
+        QTest::addColumn<QByteArray>("values");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("devices");
+        QTest::addColumn<int>("selectedPort");
+        QTest::addColumn<bool>("hintsFilled");
+
+        const QByteArray mapped =
+            "\"COM1\"=\"/dev/pts/7\"\n\"COM3\"=\"\"\n\"COM4\"=\"/dev/serial/by-id/usb-X\"\n";
+        const QStringList mappedDevices{"/dev/pts/7", "/dev/ttyS1", "/dev/ttyS2", "/dev/serial/by-id/usb-X"};
+        const QString com2Damaged = "Invalid data type for 'COM2'. COM2 uses its standard device /dev/ttyS1 "
+                                    "until the value 'COM2' in the settings file <file> is a text naming "
+                                    "another device.";
+        QTest::newRow("load succeeds") << "\"Port\"=dword:00000001\n\"sys_nr\"=\"1\"\n" + mapped << QString()
+                                       << mappedDevices << 1 << true;
+        QTest::newRow("sys_nr abc") << "\"Port\"=dword:00000002\n\"sys_nr\"=\"abc\"\n" + mapped
+                                    << "'abc' is not a valid integer value." + Recovery << mappedDevices << 0
+                                    << false;
+        QTest::newRow("Port missing")
+            << "\"sys_nr\"=\"1\"\n" + mapped << "Failed to get data for 'Port'." + Recovery << mappedDevices
+            << 0 << false;
+        QTest::newRow("COM2 not a text")
+            << "\"Port\"=dword:00000003\n\"sys_nr\"=\"1\"\n" + mapped + "\"COM2\"=dword:00000001\n"
+            << com2Damaged << mappedDevices << 3 << true;
+        QTest::newRow("COM2 not a text and sys_nr abc")
+            << "\"Port\"=dword:00000003\n\"sys_nr\"=\"abc\"\n" + mapped + "\"COM2\"=hex:41\n"
+            << "'abc' is not a valid integer value." + Recovery + "\n" + com2Damaged << mappedDevices << 0
+            << false;
+        QTest::newRow("damaged file, reported once")
+            << QByteArray("<damaged>")
+            << "The settings file <file> is damaged: line 1: the file does not start with REGEDIT4." +
+                   Recovery
+            << ComDevices::defaultPaths() << 0 << false;
+    }
+    void comDevicesAreReadBesideTheLoad()
+    {
+        QFETCH(QByteArray, values);
+        QFETCH(QString, error);
         TempConfigHome home;
-        home.writeSettingsFile(TempConfigHome::keyFile("\"Port\"=dword:00000001\n\"sys_nr\"=\"1\"\n"
-                                                       "\"COM1\"=\"/dev/pts/7\"\n\"COM3\"=\"\"\n"
-                                                       "\"COM4\"=\"/dev/serial/by-id/usb-X\"\n"));
+        home.writeSettingsFile(values == "<damaged>" ? QByteArray("[damaged]\n")
+                                                     : TempConfigHome::keyFile(values));
+
         ProgramState state;
         RecordingView view;
-        QCOMPARE(load(state, view), QString());
-        QCOMPARE(view.devices.paths,
-                 (QStringList{"/dev/pts/7", "/dev/ttyS1", "/dev/ttyS2", "/dev/serial/by-id/usb-X"}));
-        QCOMPARE(view.selectedPort, 1);
-
-        home.writeSettingsFile(TempConfigHome::keyFile("\"Port\"=dword:00000001\n\"sys_nr\"=\"1\"\n"
-                                                       "\"COM2\"=dword:00000001\n"));
-        RecordingView wrongType;
-        QCOMPARE(load(state, wrongType), QStringLiteral("Invalid data type for 'COM2'"));
-        QCOMPARE(wrongType.selectedPort, 0);
+        QCOMPARE(load(state, view), placed(error, home));
+        QTEST(view.devices.paths, "devices");
+        QTEST(view.selectedPort, "selectedPort");
+        QTEST(view.hintsFilled, "hintsFilled");
     }
 
     void savePortSettingWritesOnlyAnExistingKey()
@@ -246,7 +289,10 @@ private slots:
             SavePortSetting(state, store);
             QFAIL("the write into a removed key succeeded");
         } catch (const PlatformError &error) {
-            QCOMPARE(error.message(), QStringLiteral("Failed to set data for 'Port'"));
+            QCOMPARE(error.message(),
+                     placed(QStringLiteral("Failed to set data for 'Port'.\nThe settings file "
+                                           "<file> cannot be written: it does not exist."),
+                            home));
         }
         QVERIFY(!QFileInfo::exists(home.settingsFile()));
     }

@@ -43,8 +43,8 @@ int setDevice(RegFileSettingsStore &store, const QString &portName, const QStrin
     const QString file = store.filePath(settings::KeyName);
     OpenSettingsKey key(store, settings::KeyName, false);
     if (!key.opened()) {
-        if (!store.openKey(settings::KeyName, true))
-            throw PlatformError(QStringLiteral("Cannot create the settings file %1").arg(file));
+        // A key that cannot be created fails the first write, naming the file and the cause.
+        store.openKey(settings::KeyName, true);
         settings::writeFirstRunValues(store);
     }
     store.writeString(settings::devicePathValue(portNumber), device);
