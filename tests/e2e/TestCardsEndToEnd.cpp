@@ -2,7 +2,9 @@
 // registers, writes configuration, user, duplicate and withdrawal cards, holds them to readers and
 // reads them back.
 #include "ProgramUnderTest.h"
+#include "app/Pause.h"
 #include "app/TForm1.h"
+#include "card/TForm3.h"
 #include "card/TForm4.h"
 #include "records/DBEdit.h"
 #include "records/ReadersPage.h"
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QThread>
 
 namespace {
 const QString DifferentSystem =
@@ -155,6 +158,47 @@ private slots:
         QVERIFY(program.read());
         QVERIFY(program.form4().isVisible());
         QCOMPARE(program.form4().DBText2->text(), QStringLiteral("Nowak"));
+    }
+
+    // The programmer goes away in the middle of a duplicate's write: the operator is told, the
+    // index is not raised and the same user stays current for the card to be written again.
+    void programmerLostDuringAWrite_data()
+    {
+        QTest::addColumn<int>("lostAfterBlock");
+        QTest::newRow("after block 3, frames still to send") << 3;
+        QTest::newRow("after block 6, during the last pause") << 6;
+    }
+    void programmerLostDuringAWrite()
+    {
+        QFETCH(int, lostAfterBlock);
+        ProgramUnderTest program;
+        QVERIFY(program.started());
+        program.logInAndConnect(QStringLiteral("A"));
+        program.addGroupWithRights({10});
+        program.addUser(QStringLiteral("Kowal"));
+        program.addUser(QStringLiteral("Lis"));
+        program.selectUserRow(0);
+        program.takeMessages();
+
+        int pauses = 0;
+        setPauseFunction([&](int milliseconds) {
+            if (++pauses == lostAfterBlock)
+                program.sim.kill();
+            QThread::msleep(static_cast<unsigned long>(milliseconds));
+        });
+        program.program(true);
+        setPauseFunction({});
+
+        const QStringList messages = program.takeMessages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains(QLatin1String("not written completely")), qPrintable(messages[0]));
+        QCOMPARE(program.state.Connected, 0);
+        Table &users = *program.form1().Table1;
+        QCOMPARE(users.fieldByName(QStringLiteral("SURNAME")).asString(), QStringLiteral("Kowal"));
+        QCOMPARE(users.fieldByName(QStringLiteral("INDEX")).asInteger(), 0);
+        QCOMPARE(users.state(), Table::State::Browse);
+        QCOMPARE(program.form1().usersPage->DBEdit5->text(), QStringLiteral("0"));
+        QVERIFY(!program.form3().isVisible());
     }
 };
 
