@@ -126,6 +126,8 @@ private slots:
     void dbase4MemoKeepsEndMarkCharacters();
     void foreignDbase4MemoCounts_data();
     void foreignDbase4MemoCounts();
+    void languageDriverChoosesCodePage_data();
+    void languageDriverChoosesCodePage();
     void toolCreateRefusesExistingTables();
     void toolDumpsEverySample();
 };
@@ -134,12 +136,13 @@ void TestTableFiles::samplesMatchTheirSummaries_data()
 {
     QTest::addColumn<QString>("sample");
     QTest::addColumn<QString>("codePage");
+    // These record no language driver (byte 00): read as this installation's code page.
     QTest::newRow("dBASE III") << "dbase_03"
-                               << "Windows-1252";
+                               << "Windows-1250";
     QTest::newRow("dBASE III memo") << "dbase_83"
-                                    << "Windows-1252";
+                                    << "Windows-1250";
     QTest::newRow("dBASE IV memo") << "dbase_8b"
-                                   << "Windows-1252";
+                                   << "Windows-1250";
     QTest::newRow("UTF-8 under driver F0") << "dbase_03_cyrillic"
                                            << "UTF-8";
 }
@@ -773,6 +776,51 @@ void TestTableFiles::foreignDbase4MemoCounts()
         QFETCH(QString, fieldError);
         QVERIFY2(error.message().contains(fieldError), qPrintable(error.message()));
     }
+}
+
+void TestTableFiles::languageDriverChoosesCodePage_data()
+{
+    QTest::addColumn<int>("driver");
+    QTest::addColumn<QByteArray>("storedSurname"); // Windows-1250 bytes of "Żółć"
+    QTest::addColumn<QString>("readSurname");
+    QTest::addColumn<bool>("takesPolish");
+    const QByteArray zolc("\xAF\xF3\xB3\xE6");
+    // Byte 00 records no driver, as LibreOffice writes: this installation's tables are Polish.
+    QTest::newRow("none recorded (00)") << 0x00 << zolc << QStringLiteral("Żółć") << true;
+    QTest::newRow("Windows-1250 (C8)") << 0xC8 << zolc << QStringLiteral("Żółć") << true;
+    QTest::newRow("Windows-1252 (57)") << 0x57 << zolc << QStringLiteral("¯ó³æ") << false;
+}
+
+void TestTableFiles::languageDriverChoosesCodePage()
+{
+    QFETCH(int, driver);
+    QFETCH(QByteArray, storedSurname);
+    QFETCH(bool, takesPolish);
+    TableFolder folder;
+    {
+        auto table = usersWith(folder, 0);
+        addUser(*table, {1, QStringLiteral("S1")});
+    }
+    QByteArray bytes = fileBytes(folder.users());
+    bytes[29] = static_cast<char>(driver);
+    bytes.replace(headerLength(bytes) + 6, storedSurname.size(), storedSurname); // SURNAME
+    writeFileBytes(folder.users(), bytes);
+
+    Table table(folder.users());
+    table.open();
+    QTEST(table.fieldByName(QStringLiteral("SURNAME")).asString(), "readSurname");
+    table.edit();
+    try {
+        table.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Jąś"));
+        table.post();
+        QVERIFY(takesPolish);
+        QCOMPARE(QByteArray(fileBytes(folder.users()).constData() + headerLength(bytes) + 46, 3),
+                 QByteArray("J\xB9\x9C"));
+    } catch (const PlatformError &error) {
+        QVERIFY2(!takesPolish, qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QLatin1String("Windows-1252")), qPrintable(error.message()));
+    }
+    QCOMPARE(fileBytes(folder.users())[29], static_cast<char>(driver)); // never converted in place
 }
 
 QTEST_GUILESS_MAIN(TestTableFiles)
