@@ -215,6 +215,9 @@ void TestTableFiles::sampleRecordValues()
     QCOMPARE(d8b.value(d8b.record(0), 3), QVariant(QDate(1970, 1, 1)));
     QCOMPARE(d8b.value(d8b.record(0), 6), QVariant(QStringLiteral("First memo\r\n")));
     QCOMPARE(d8b.value(d8b.record(1), 6), QVariant(QStringLiteral("Second memo")));
+    // The count ends the text, not the leftovers of an older memo after it ("Eigth memomo").
+    QCOMPARE(d8b.value(d8b.record(7), 6), QVariant(QStringLiteral("Eigth memo")));
+    QCOMPARE(d8b.value(d8b.record(9), 6), QVariant());
 
     dbf::TableStore cyr(testDataPath(QStringLiteral("dbase/dbase_03_cyrillic.dbf")));
     cyr.open(dbf::DbfFile::Mode::ReadOnly);
