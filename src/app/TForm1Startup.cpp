@@ -7,22 +7,38 @@
 #include "link/ProgrammerLink.h"
 #include "link/SerialComponent.h"
 #include "records/Table.h"
+#include "records/TableSchemas.h"
 
 #include <QAction>
 #include <QDir>
 #include <QLineEdit>
+#include <QList>
+#include <QPair>
 
 void TForm1::openTables(const QString &workingDirectory)
 {
     const QDir folder(workingDirectory);
-    Table1 = new Table(folder.filePath(QStringLiteral("osoby.dbf")), this);
-    Table2 = new Table(folder.filePath(QStringLiteral("sprzet.dbf")), this);
-    Table3 = new Table(folder.filePath(QStringLiteral("grupa.dbf")), this);
+    const schemas::TableSchema users = schemas::users();
+    const schemas::TableSchema readers = schemas::readers();
+    const schemas::TableSchema groups = schemas::groups();
+    Table1 = new Table(folder.filePath(users.fileName), this);
+    Table2 = new Table(folder.filePath(readers.fileName), this);
+    Table3 = new Table(folder.filePath(groups.fileName), this);
     Table1->setObjectName(QStringLiteral("Table1"));
     Table2->setObjectName(QStringLiteral("Table2"));
     Table3->setObjectName(QStringLiteral("Table3"));
-    for (Table *table : {Table1, Table2, Table3}) // users, readers, groups
+    const QList<QPair<Table *, schemas::TableSchema>> tables = {
+        {Table1, users}, {Table2, readers}, {Table3, groups}};
+    for (const auto &[table, schema] : tables)
         table->open();
+    // The pages' controls are bound to their fields next: a field they lack stops the start as a
+    // missing table does, with the table layer's error.
+    for (const auto &[table, schema] : tables) {
+        for (const QString &field : schemas::boundFields(schema)) {
+            if (table->fieldPosition(field) == 0)
+                table->fieldByName(field); // throws "<table>: Field '<name>' not found."
+        }
+    }
 }
 
 void TForm1::FormCreate()

@@ -26,6 +26,8 @@ const DriverEntry kDrivers[] = {
 
 CodePage CodePage::forDriver(uint8_t driver)
 {
+    if (driver == 0x00) // none recorded, as LibreOffice writes: this installation's tables are Polish
+        return windows1250();
     if (driver == 0xF0)
         return CodePage("UTF-8", nullptr);
     for (const DriverEntry &entry : kDrivers) {

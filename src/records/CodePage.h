@@ -11,8 +11,9 @@ namespace dbf {
 // The character set of a table's text, chosen by the language driver byte of its header (or the
 // driver name of a level 7 header). Single-byte code pages decode every byte and encode back to the
 // same byte; UTF-8 is used for the non-standard driver F0 some writers put on UTF-8 tables.
-// A table whose driver is 0 or unknown is read as Windows-1252, the ANSI code page dBASE assumes
-// on Windows when no driver is recorded.
+// A table whose driver byte is 0 (none recorded, as LibreOffice writes) is read and written as
+// Windows-1250, the code page of the program's own tables, since this installation's tables are
+// Polish; an unknown driver is read as Windows-1252.
 class CodePage {
 public:
     static CodePage forDriver(uint8_t driver);

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QtEndian>
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -177,29 +178,42 @@ QByteArray MemoFile::read(quint32 block) const
             throw PlatformError(
                 QStringLiteral("memo block %1 of %2 does not start a memo").arg(block).arg(fileName()));
         const quint32 length = qFromLittleEndian<quint32>(head.constData() + 4);
-        if (length < 8 || length > kMaxMemo || position + length > m_size)
-            throw PlatformError(
-                QStringLiteral("the memo at block %1 of %2 claims %3 bytes, past the end of the file")
-                    .arg(block)
-                    .arg(fileName())
-                    .arg(length));
-        QByteArrayView text = bytesAt(position + 8, length - 8);
-        // Some writers end the text with 1A inside the counted length as well.
-        const qsizetype mark = text.indexOf('\x1A');
-        if (mark >= 0)
-            text.truncate(mark);
-        return text.toByteArray();
+        // The count is the text's length, so every byte it covers is text, 1A included.
+        if (length >= 8 && length <= kMaxMemo && position + length <= m_size)
+            return bytesAt(position + 8, length - 8).toByteArray();
+        // A count no writer could mean: the text runs to its end mark, as other readers take it.
+        // Without one the memo was cut short, and then nothing of it is trusted.
+        bool closed = false;
+        QByteArray text = textToEndMark(position + 8, QByteArrayView("\x1A\x1F\0", 3), closed);
+        if (!closed)
+            throw PlatformError(QStringLiteral("the memo at block %1 of %2 claims %3 bytes, %4, and no end "
+                                               "mark closes its text")
+                                    .arg(block)
+                                    .arg(fileName())
+                                    .arg(length)
+                                    .arg(length < 8 ? QStringLiteral("fewer than its 8-byte header")
+                                                    : QStringLiteral("past the end of the file")));
+        return text;
     }
     // dBASE III: the text runs to the first 1A, across blocks when needed.
+    bool closed = false;
+    return textToEndMark(position, QByteArrayView("\x1A", 1), closed);
+}
+
+QByteArray MemoFile::textToEndMark(qint64 position, QByteArrayView marks, bool &closed) const
+{
     QByteArray bytes;
-    for (qint64 at = position; at < m_size && bytes.size() < kMaxMemo; at += m_blockSize) {
-        const QByteArrayView chunk = bytesAt(at, m_blockSize);
-        const qsizetype mark = chunk.indexOf('\x1A');
-        if (mark >= 0) {
-            bytes.append(chunk.first(mark));
-            return bytes;
+    closed = false;
+    for (qint64 at = position; at < m_size && bytes.size() < kMaxMemo;) {
+        const qint64 blockEnd = (at / m_blockSize + 1) * m_blockSize;
+        const QByteArrayView chunk = bytesAt(at, blockEnd - at);
+        const auto *mark = std::find_first_of(chunk.begin(), chunk.end(), marks.begin(), marks.end());
+        bytes.append(QByteArrayView(chunk.begin(), mark));
+        if (mark != chunk.end()) {
+            closed = true;
+            break;
         }
-        bytes.append(chunk);
+        at = blockEnd;
     }
     return bytes;
 }

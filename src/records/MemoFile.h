@@ -44,6 +44,9 @@ public:
 private:
     // Reads up to length bytes from position into into (fewer where the file ends).
     void readFromFile(qint64 position, qint64 length, QByteArray &into) const;
+    // The bytes from position up to the first of marks (closed set) or, failing one, up to the end of
+    // the file or the largest memo.
+    QByteArray textToEndMark(qint64 position, QByteArrayView marks, bool &closed) const;
     // Up to the end of the file as measured, through the read window: the view lasts until the next
     // call. Throws PlatformError when the file was cut shorter since it was measured.
     QByteArrayView bytesAt(qint64 position, qint64 length) const;

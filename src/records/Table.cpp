@@ -328,6 +328,7 @@ void Table::edit()
     d->buffer = QByteArray(d->store.record(d->live[d->index]), d->store.header().recordLength);
     d->memoEdits.clear();
     d->modified = false;
+    d->storeFailed = false;
     setState(State::Edit);
 }
 
@@ -345,6 +346,7 @@ void Table::insert()
     }
     d->memoEdits.clear();
     d->modified = false;
+    d->storeFailed = false;
     d->index = int(d->live.size());
     d->eof = d->bof = false;
     setState(State::Insert);
@@ -378,12 +380,21 @@ void Table::storeEdit()
     const int row = inserting ? -1 : d->live[d->index];
     QByteArray record = d->buffer;
     record[0] = ' ';
-    const int stored = d->store.store(row, record, d->memoEdits, d->fileWriter());
+    int stored = -1;
+    try {
+        stored = d->store.store(row, record, d->memoEdits, d->fileWriter());
+    } catch (...) {
+        // The edit stays pending for the next store; views of the records show the stored one.
+        d->storeFailed = true;
+        notifyData();
+        throw;
+    }
     if (inserting)
         d->live.append(stored);
     d->buffer.clear();
     d->memoEdits.clear();
     d->modified = false;
+    d->storeFailed = false;
     setState(State::Browse);
     notifyData();
 }
@@ -396,6 +407,7 @@ void Table::dropEdit()
     d->buffer.clear();
     d->memoEdits.clear();
     d->modified = false;
+    d->storeFailed = false;
     if (inserting) {
         d->index = d->indexBeforeInsert;
         if (d->index >= d->live.size())
@@ -424,6 +436,7 @@ void Table::deleteRecord()
     d->buffer.clear();
     d->memoEdits.clear();
     d->modified = false;
+    d->storeFailed = false;
     d->live.removeAt(d->index);
     if (d->index >= d->live.size())
         d->index = int(d->live.size()) - 1;
@@ -495,6 +508,19 @@ bool Table::valueMatches(const QVariant &stored, const QVariant &wanted, Qt::Cas
         return stored.toString().compare(text, cs) == 0;
     }
     }
+}
+
+QVariant Table::storedValueAt(int recNo, int position) const
+{
+    requireOpen();
+    if (recNo < 1 || recNo > d->live.size() || position < 1 || position > d->store.fieldCount())
+        return {};
+    return d->store.value(d->store.record(d->live[recNo - 1]), position);
+}
+
+bool Table::storeFailed() const
+{
+    return d->storeFailed && d->editing();
 }
 
 QVariant Table::valueAt(int recNo, int position) const

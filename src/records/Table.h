@@ -72,6 +72,10 @@ public:
     // edit buffer. Text and memo as QString, whole numbers as qlonglong, decimals as double,
     // logicals as bool, dates as QDate; an empty field gives a null QVariant.
     QVariant valueAt(int recNo, int position) const;
+    // The same as the file holds it, ignoring any edit: null for a record being inserted.
+    QVariant storedValueAt(int recNo, int position) const;
+    // True while the pending edit is one whose store failed (it stays pending for the next try).
+    bool storeFailed() const;
 
     // Replaces the writer used for every write and flush (tests inject faults); nullptr restores the
     // default. The table does not own it.

@@ -41,7 +41,9 @@ QString TableModel::text(int row, int column) const
         return {};
     QVariant value;
     try {
-        value = table().valueAt(row + 1, position);
+        // After a failed store the file still holds the old record: show that, not the pending edit.
+        value = table().storeFailed() ? table().storedValueAt(row + 1, position)
+                                      : table().valueAt(row + 1, position);
     } catch (const PlatformError &error) {
         return error.message();
     }

@@ -8,7 +8,8 @@ class Table;
 
 // A read-only model of chosen fields of every live record, one row per record in table order. It
 // reads rows only when a view asks for them, so 65,535 records cost nothing until shown. It follows
-// its data source: the current row shows the record being edited, added records appear as rows.
+// its data source: the current row shows the record being edited (the stored one while a store
+// of the edit has failed), added records appear as rows.
 class TableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -20,6 +21,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     Table &table() const;
+    const QStringList &fieldNames() const { return m_fieldNames; }
     // Display text of a field of the record in row (0-based); empty for a field the table lacks.
     QString text(int row, int column) const;
 

@@ -25,7 +25,8 @@ struct Table::Private {
     // Edit buffer: the whole record as it will be stored, and new memo texts by field position.
     QByteArray buffer;
     QHash<int, QString> memoEdits;
-    bool modified = false; // a field was given a different value
+    bool modified = false;    // a field was given a different value
+    bool storeFailed = false; // the edit could not be stored at its last try; the file holds the old record
     int indexBeforeInsert = -1;
 
     int disableCount = 0;

@@ -49,4 +49,14 @@ QList<TableSchema> all()
     return {users(), groups(), readers()};
 }
 
+QStringList boundFields(const TableSchema &schema)
+{
+    QStringList names;
+    for (const dbf::FieldDef &field : schema.fields) {
+        if (field.name.compare(QLatin1String("ID_GRUPY"), Qt::CaseInsensitive) != 0)
+            names.append(field.name);
+    }
+    return names;
+}
+
 } // namespace schemas

@@ -3,9 +3,15 @@
 #include "app/SettingsDefaults.h"
 #include "common/TestSupport.h"
 #include "link/SerialComponent.h"
+#include "records/FieldLink.h"
 #include "records/Table.h"
+#include "records/TableCreator.h"
+#include "records/TableModel.h"
+#include "records/TableSchemas.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -333,6 +339,94 @@ private slots:
         QVERIFY(QFile::rename(path + QStringLiteral(".away"), path));
         TForm1 &form = fixture.create();
         QVERIFY(form.Table3->isOpen());
+    }
+
+    void missingShownFieldStopsTheStart_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("withRecord");
+        QTest::addColumn<bool>("stops");
+        const QString users = QStringLiteral("osoby.dbf");
+        const QString groups = QStringLiteral("grupa.dbf");
+        const QString readers = QStringLiteral("sprzet.dbf");
+        QTest::newRow("users, surname, empty") << users << QStringLiteral("SURNAME") << false << true;
+        QTest::newRow("users, surname, one user") << users << QStringLiteral("SURNAME") << true << true;
+        QTest::newRow("users, note") << users << QStringLiteral("INFO") << true << true;
+        QTest::newRow("groups, last right") << groups << QStringLiteral("P96") << false << true;
+        QTest::newRow("groups, note") << groups << QStringLiteral("NOTES") << false << true;
+        QTest::newRow("readers, relay time") << readers << QStringLiteral("TIME") << false << true;
+        QTest::newRow("readers, option") << readers << QStringLiteral("EMULACJA") << false << true;
+        // Only the Groups page's "Add" names it, and only that operation fails.
+        QTest::newRow("groups, group number") << groups << QStringLiteral("ID_GRUPY") << false << false;
+    }
+    void missingShownFieldStopsTheStart()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(bool, withRecord);
+        QFETCH(bool, stops);
+        MainWindowFixture fixture;
+        const QDir folder(fixture.tables.path());
+        const QString path = folder.filePath(table);
+        QList<dbf::FieldDef> fields;
+        for (const schemas::TableSchema &schema : schemas::all()) {
+            if (schema.fileName == table)
+                fields = schema.fields;
+        }
+        fields.removeIf([&](const dbf::FieldDef &def) { return def.name == field; });
+        QVERIFY(QFile::remove(path));
+        QFile::remove(folder.filePath(QFileInfo(table).completeBaseName() + QStringLiteral(".dbt")));
+        dbf::createTable(path, fields);
+        if (withRecord) {
+            Table users(path);
+            users.open();
+            users.insert();
+            users.fieldByName(QStringLiteral("NUMBER")).setAsInteger(1);
+            users.post();
+        }
+
+        MessageRecorder boxes;
+        try {
+            fixture.create();
+            QVERIFY2(!stops, "the window was created without a field its pages show");
+            QVERIFY(boxes.boxes.isEmpty());
+            return;
+        } catch (const PlatformError &error) {
+            QVERIFY2(stops, qPrintable(error.message()));
+            QCOMPARE(error.message(), QStringLiteral("%1: Field '%2' not found.").arg(table, field));
+        }
+        QVERIFY(boxes.boxes.isEmpty());                       // the program entry shows it and ends
+        QVERIFY(!QFile::exists(fixture.home.settingsFile())); // the create event never ran
+        for (const char *name : {"osoby.dbf", "sprzet.dbf", "grupa.dbf"}) {
+            Table again(folder.filePath(QLatin1String(name))); // each was closed and unlocked again
+            again.open();
+        }
+    }
+
+    void everyBoundFieldIsRequiredAtStart()
+    {
+        // The fields start-up requires cover every field a control of a page is bound to.
+        MainWindowFixture fixture;
+        TForm1 &form = fixture.create();
+        const QList<QPair<Table *, schemas::TableSchema>> tables = {{form.Table1, schemas::users()},
+                                                                    {form.Table2, schemas::readers()},
+                                                                    {form.Table3, schemas::groups()}};
+        const auto required = [&](Table *table, const QString &field) {
+            for (const auto &[each, schema] : tables) {
+                if (each == table)
+                    return schemas::boundFields(schema).contains(field, Qt::CaseInsensitive);
+            }
+            return false;
+        };
+        const QList<FieldLink *> links = form.findChildren<FieldLink *>();
+        QVERIFY(links.size() > 96);
+        for (const FieldLink *link : links)
+            QVERIFY2(required(&link->table(), link->fieldName()), qPrintable(link->fieldName()));
+        for (const TableModel *model : form.findChildren<TableModel *>()) {
+            for (const QString &field : model->fieldNames())
+                QVERIFY2(required(&model->table(), field), qPrintable(field));
+        }
     }
 
     void traceContinuesTheLastLineOfMemo1()

@@ -4,8 +4,14 @@
 #include "TableFixture.h"
 #include "app/PlatformError.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -103,6 +109,33 @@ int stepsOfScenario()
     return writer.steps;
 }
 
+#ifdef Q_OS_UNIX
+// While it lives, no file of this process may grow past limit bytes: a write across the limit is
+// cut short and the next one fails with EFBIG ("File too large"), as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_before;
+        lowered.rlim_cur = rlim_t(limit);
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_before{};
+    void (*m_handler)(int) = SIG_DFL;
+};
+#endif
+
 } // namespace
 
 class TestTableCrash : public QObject {
@@ -112,6 +145,8 @@ private slots:
     void failAtEveryStep_data();
     void failAtEveryStep();
     void failedPostCanBeRepeated();
+    void shortWriteNamesItsCause_data();
+    void shortWriteNamesItsCause();
 };
 
 void TestTableCrash::failAtEveryStep_data()
@@ -213,6 +248,51 @@ void TestTableCrash::failedPostCanBeRepeated()
     for (int failAt = 1; failAt <= 8; ++failAt)
         QCOMPARE(rows[1 + failAt],
                  qMakePair(QStringLiteral("N%1").arg(failAt), QStringLiteral("memo %1").arg(failAt)));
+}
+
+void TestTableCrash::shortWriteNamesItsCause_data()
+{
+    QTest::addColumn<QString>("full"); // the file that cannot grow
+    QTest::addColumn<QString>("memo"); // the new record's memo
+    QTest::newRow("table file") << "osoby.dbf" << QString();
+    QTest::newRow("memo file") << "osoby.dbt"
+                               << "a new memo";
+}
+
+void TestTableCrash::shortWriteNamesItsCause()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, full);
+    QFETCH(QString, memo);
+    TableFolder folder;
+    prepare(folder);
+    {
+        Table table(folder.users());
+        table.open();
+        table.insert();
+        table.fieldByName(QStringLiteral("SURNAME")).setAsString(QStringLiteral("S3"));
+        table.fieldByName(QStringLiteral("INFO")).setAsString(memo);
+        // Room for a few bytes only: the write is cut short.
+        QString message;
+        {
+            const FileSizeLimit limit(QFileInfo(folder.path(full)).size() + 10);
+            try {
+                table.post();
+            } catch (const PlatformError &error) {
+                message = error.message();
+            }
+        }
+        QCOMPARE(message, QStringLiteral("Cannot write to %1: File too large.").arg(full));
+        // The edit stays pending and the next post stores it.
+        QCOMPARE(table.state(), Table::State::Insert);
+        table.post();
+    }
+    Rows expected = kStart;
+    expected.append({QStringLiteral("S3"), memo});
+    QCOMPARE(readBack(folder.users()), expected);
+#else
+    QSKIP("needs a file size limit");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestTableCrash)

@@ -123,6 +123,11 @@ private slots:
     void memoHeaderNextBlockIsNotTrusted();
     void memoFileCutWhileOpen_data();
     void memoFileCutWhileOpen();
+    void dbase4MemoKeepsEndMarkCharacters();
+    void foreignDbase4MemoCounts_data();
+    void foreignDbase4MemoCounts();
+    void languageDriverChoosesCodePage_data();
+    void languageDriverChoosesCodePage();
     void toolCreateRefusesExistingTables();
     void toolDumpsEverySample();
 };
@@ -131,12 +136,13 @@ void TestTableFiles::samplesMatchTheirSummaries_data()
 {
     QTest::addColumn<QString>("sample");
     QTest::addColumn<QString>("codePage");
+    // These record no language driver (byte 00): read as this installation's code page.
     QTest::newRow("dBASE III") << "dbase_03"
-                               << "Windows-1252";
+                               << "Windows-1250";
     QTest::newRow("dBASE III memo") << "dbase_83"
-                                    << "Windows-1252";
+                                    << "Windows-1250";
     QTest::newRow("dBASE IV memo") << "dbase_8b"
-                                   << "Windows-1252";
+                                   << "Windows-1250";
     QTest::newRow("UTF-8 under driver F0") << "dbase_03_cyrillic"
                                            << "UTF-8";
 }
@@ -209,6 +215,9 @@ void TestTableFiles::sampleRecordValues()
     QCOMPARE(d8b.value(d8b.record(0), 3), QVariant(QDate(1970, 1, 1)));
     QCOMPARE(d8b.value(d8b.record(0), 6), QVariant(QStringLiteral("First memo\r\n")));
     QCOMPARE(d8b.value(d8b.record(1), 6), QVariant(QStringLiteral("Second memo")));
+    // The count ends the text, not the leftovers of an older memo after it ("Eigth memomo").
+    QCOMPARE(d8b.value(d8b.record(7), 6), QVariant(QStringLiteral("Eigth memo")));
+    QCOMPARE(d8b.value(d8b.record(9), 6), QVariant());
 
     dbf::TableStore cyr(testDataPath(QStringLiteral("dbase/dbase_03_cyrillic.dbf")));
     cyr.open(dbf::DbfFile::Mode::ReadOnly);
@@ -657,7 +666,8 @@ void TestTableFiles::toolDumpsEverySample()
         QDir(testDataPath(QStringLiteral("dbase"))).entryList({QStringLiteral("*.dbf")});
     QVERIFY(samples.size() >= 7);
     for (const QString &sample : samples) {
-        const ToolRun run = runTool({QStringLiteral("dump"), testDataPath(QStringLiteral("dbase/") + sample)});
+        const ToolRun run =
+            runTool({QStringLiteral("dump"), testDataPath(QStringLiteral("dbase/") + sample)});
         if (sample == QLatin1String("mazovia.dbf") || sample == QLatin1String("cp1251.dbf")) {
             QCOMPARE(run.exitCode, 1);
             QVERIFY2(run.err.contains(QLatin1String("Visual FoxPro")), qPrintable(run.err));
@@ -698,6 +708,122 @@ void TestTableFiles::toolDumpsEverySample()
                                       "\"Brama \\\"A\\\"\\r\\npiętro\",true,false]}"));
     QCOMPARE(lines[2],
              QStringLiteral("{\"record\":2,\"deleted\":true,\"values\":[2,null,null,null,null,null]}"));
+}
+
+void TestTableFiles::dbase4MemoKeepsEndMarkCharacters()
+{
+    // A dBASE IV memo carries its length, so 1A is just another character of the text.
+    TableFolder folder;
+    const QString text = QStringLiteral("one\x1Atwo\r\nthree\x1A");
+    {
+        auto table = usersWith(folder, 1);
+        table->edit();
+        table->fieldByName(QStringLiteral("INFO")).setAsString(text);
+        table->post();
+        table->refresh();
+        QCOMPARE(table->fieldByName(QStringLiteral("INFO")).asString(), text);
+    }
+    Table table(folder.users());
+    table.open();
+    QCOMPARE(table.fieldByName(QStringLiteral("INFO")).asString(), text);
+}
+
+void TestTableFiles::foreignDbase4MemoCounts_data()
+{
+    // What another writer left in memo block 1 after the 8-byte block header, and its count.
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<quint32>("count");
+    QTest::addColumn<QString>("text");       // read back; null when the field fails
+    QTest::addColumn<QString>("fieldError"); // part of the field's error
+    QTest::newRow("count exact, end mark characters inside")
+        << QByteArray("one\x1Atwo\x1F") << 8u + 7u << QStringLiteral("one\x1Atwo") << QString();
+    QTest::newRow("count below its header, text ended by 1A 1A")
+        << QByteArray("abc\x1A\x1A") << 3u << QStringLiteral("abc") << QString();
+    QTest::newRow("count past the end of the file, text ended by 1F")
+        << QByteArray("abc\x1F \x1F ") << 100000u << QStringLiteral("abc") << QString();
+    QTest::newRow("count zero, text ended by the block's padding")
+        << QByteArray("abc") << 0u << QStringLiteral("abc") << QString();
+    QTest::newRow("count past the end of the file, no end mark")
+        << QByteArray(504, 'x') << 100000u << QString()
+        << QStringLiteral("osoby.dbf, field INFO: the memo at block 1 of osoby.dbt claims 100000 bytes");
+}
+
+void TestTableFiles::foreignDbase4MemoCounts()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(quint32, count);
+    QFETCH(QString, text);
+    TableFolder folder;
+    {
+        auto table = usersWith(folder, 0);
+        addUser(*table, {1, QStringLiteral("S1"), {}, {}, 0, QStringLiteral("x")});
+    }
+    const QString memoPath = folder.path(QStringLiteral("osoby.dbt"));
+    QByteArray memo = fileBytes(memoPath);
+    QCOMPARE(memo.size(), 1024);
+    QByteArray block("\xFF\xFF\x08\x00", 4);
+    block.append(4, '\0');
+    qToLittleEndian<quint32>(count, block.data() + 4);
+    block.append(body);
+    block.append(512 - block.size(), '\0');
+    memo.replace(512, 512, block);
+    writeFileBytes(memoPath, memo);
+
+    Table table(folder.users());
+    table.open();
+    try {
+        QCOMPARE(table.fieldByName(QStringLiteral("INFO")).asString(), text);
+        QVERIFY2(!text.isNull(), "the memo must fail");
+    } catch (const PlatformError &error) {
+        QVERIFY2(text.isNull(), qPrintable(error.message()));
+        QFETCH(QString, fieldError);
+        QVERIFY2(error.message().contains(fieldError), qPrintable(error.message()));
+    }
+}
+
+void TestTableFiles::languageDriverChoosesCodePage_data()
+{
+    QTest::addColumn<int>("driver");
+    QTest::addColumn<QByteArray>("storedSurname"); // Windows-1250 bytes of "Żółć"
+    QTest::addColumn<QString>("readSurname");
+    QTest::addColumn<bool>("takesPolish");
+    const QByteArray zolc("\xAF\xF3\xB3\xE6");
+    // Byte 00 records no driver, as LibreOffice writes: this installation's tables are Polish.
+    QTest::newRow("none recorded (00)") << 0x00 << zolc << QStringLiteral("Żółć") << true;
+    QTest::newRow("Windows-1250 (C8)") << 0xC8 << zolc << QStringLiteral("Żółć") << true;
+    QTest::newRow("Windows-1252 (57)") << 0x57 << zolc << QStringLiteral("¯ó³æ") << false;
+}
+
+void TestTableFiles::languageDriverChoosesCodePage()
+{
+    QFETCH(int, driver);
+    QFETCH(QByteArray, storedSurname);
+    QFETCH(bool, takesPolish);
+    TableFolder folder;
+    {
+        auto table = usersWith(folder, 0);
+        addUser(*table, {1, QStringLiteral("S1")});
+    }
+    QByteArray bytes = fileBytes(folder.users());
+    bytes[29] = static_cast<char>(driver);
+    bytes.replace(headerLength(bytes) + 6, storedSurname.size(), storedSurname); // SURNAME
+    writeFileBytes(folder.users(), bytes);
+
+    Table table(folder.users());
+    table.open();
+    QTEST(table.fieldByName(QStringLiteral("SURNAME")).asString(), "readSurname");
+    table.edit();
+    try {
+        table.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Jąś"));
+        table.post();
+        QVERIFY(takesPolish);
+        QCOMPARE(QByteArray(fileBytes(folder.users()).constData() + headerLength(bytes) + 46, 3),
+                 QByteArray("J\xB9\x9C"));
+    } catch (const PlatformError &error) {
+        QVERIFY2(!takesPolish, qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QLatin1String("Windows-1252")), qPrintable(error.message()));
+    }
+    QCOMPARE(fileBytes(folder.users())[29], static_cast<char>(driver)); // never converted in place
 }
 
 QTEST_GUILESS_MAIN(TestTableFiles)

@@ -1,15 +1,18 @@
 #include "PagesFixture.h"
+#include "app/PlatformError.h"
 #include "common/TestSupport.h"
 #include "records/DBEdit.h"
 #include "records/DBGrid.h"
 #include "records/DBLookupComboBox.h"
 #include "records/DBMemo.h"
+#include "records/FileWriter.h"
 #include "records/TableModel.h"
 #include "records/UsersPage.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -22,6 +25,15 @@ QString currentText(Table &table, const char *field)
 {
     return table.fieldByName(QLatin1String(field)).asString();
 }
+
+// A disk with no room left: every write fails.
+class FullDisk : public dbf::FileWriter {
+public:
+    void write(QFile &, qint64, QByteArrayView) override
+    {
+        throw PlatformError(QStringLiteral("Cannot write to osoby.dbf: No space left on device."));
+    }
+};
 } // namespace
 
 class TestUsersPage : public QObject {
@@ -38,6 +50,7 @@ private slots:
     void typedBlanksStayInTheEdit();
     void textOutsideCodePageIsRefused();
     void noteIsStoredWhenAnotherUserIsSelected();
+    void gridShowsStoredRecordAfterFailedPost();
     void removeDeletesCurrentAtOnce();
     void groupSelectorFollowsUsers();
     void groupSelectorKeepsOperatorsChoice();
@@ -353,6 +366,43 @@ void TestUsersPage::noteIsStoredWhenAnotherUserIsSelected()
              QStringLiteral("line one\r\ntwo"));
     clickRow(page.DBGrid1, 0);
     QCOMPARE(page.DBMemo1->toPlainText(), QStringLiteral("line one\ntwo"));
+}
+
+void TestUsersPage::gridShowsStoredRecordAfterFailedPost()
+{
+    ProgramTables tables;
+    putUser(*tables.users, 1, QStringLiteral("Kowal"));
+    putUser(*tables.users, 2, QStringLiteral("Lis"));
+    tables.users->first();
+    UsersPage page(*tables.users, *tables.groups);
+    TableModel *grid = page.DBGrid1->tableModel();
+    tables.users->edit();
+    tables.users->fieldByName(QStringLiteral("SURNAME")).setAsString(QStringLiteral("Kowalski"));
+    QCOMPARE(grid->text(0, 1), QStringLiteral("Kowalski")); // the record being edited
+
+    FullDisk full;
+    tables.users->setFileWriter(&full);
+    QSignalSpy repaint(grid, &TableModel::dataChanged);
+    QVERIFY_THROWS_EXCEPTION(PlatformError, tables.users->post());
+    // The grid shows what the file holds; the edit stays pending for the next post.
+    QCOMPARE(grid->text(0, 1), QStringLiteral("Kowal"));
+    QVERIFY(!repaint.isEmpty());
+    QCOMPARE(tables.users->state(), Table::State::Edit);
+    QCOMPARE(currentText(*tables.users, "SURNAME"), QStringLiteral("Kowalski"));
+    QVERIFY_THROWS_EXCEPTION(PlatformError, tables.users->next());
+    QCOMPARE(tables.users->recNo(), 1);
+    QCOMPARE(grid->text(0, 1), QStringLiteral("Kowal"));
+
+    tables.users->setFileWriter(nullptr);
+    tables.users->post();
+    QCOMPARE(grid->text(0, 1), QStringLiteral("Kowalski"));
+    QCOMPARE(columnOnDisk(tables.path(QStringLiteral("osoby.dbf")), QStringLiteral("SURNAME")),
+             (QStringList{QStringLiteral("Kowalski"), QStringLiteral("Lis")}));
+
+    // A new edit shows in the grid again.
+    tables.users->edit();
+    tables.users->fieldByName(QStringLiteral("SURNAME")).setAsString(QStringLiteral("Nowak"));
+    QCOMPARE(grid->text(0, 1), QStringLiteral("Nowak"));
 }
 
 void TestUsersPage::removeDeletesCurrentAtOnce()
