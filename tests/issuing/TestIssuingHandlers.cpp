@@ -38,6 +38,16 @@ void postClick(QWidget *widget, const QPoint &position)
     }
 }
 
+// The three buttons that write a card: "Program" (with " Duplicate card" set), "Delete withdrawal "
+// and "Save to card".
+void addCardButtonRows()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Program, duplicate") << "Button4";
+    QTest::newRow("Delete withdrawal") << "Button3";
+    QTest::newRow("Save to card") << "Button12";
+}
+
 void postRowClick(QAbstractItemView *grid, int row)
 {
     postClick(grid->viewport(), grid->visualRect(grid->model()->index(row, 0)).center());
@@ -201,10 +211,7 @@ private slots:
     // button serves the clicked record, and a raised index goes to the record whose card was written.
     void clicksDuringAWriteServeTheClickedRecord_data()
     {
-        QTest::addColumn<QString>("button");
-        QTest::newRow("Program, duplicate") << "Button4";
-        QTest::newRow("Delete withdrawal") << "Button3";
-        QTest::newRow("Save to card") << "Button12";
+        addCardButtonRows();
     }
     void clicksDuringAWriteServeTheClickedRecord()
     {
@@ -256,10 +263,7 @@ private slots:
     // nothing of the card is stored: the user stays current with the old index.
     void lostLinkIsToldAndStoresNothing_data()
     {
-        QTest::addColumn<QString>("button");
-        QTest::newRow("Program, duplicate") << "Button4";
-        QTest::newRow("Delete withdrawal") << "Button3";
-        QTest::newRow("Save to card") << "Button12";
+        addCardButtonRows();
     }
     void lostLinkIsToldAndStoresNothing()
     {
