@@ -231,6 +231,8 @@ quint32 MemoFile::append(const QByteArray &bytes, FileWriter &writer)
         memcpy(stored.data(), kDbase4Signature, 4);
         qToLittleEndian<quint32>(static_cast<quint32>(bytes.size() + 8), stored.data() + 4);
         stored.append(bytes);
+        // Not counted: the end mark that readers which stop at a mark instead of the count look for.
+        stored.append('\x1F');
     } else {
         stored = bytes + "\x1A\x1A";
     }

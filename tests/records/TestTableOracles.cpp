@@ -62,19 +62,16 @@ QJsonValue jsonOf(const QVariant &value)
     }
 }
 
-// Our view of every live record, memo fields as null when skipMemos.
-QList<QJsonArray> ourRows(const QString &path, bool skipMemos)
+// Our view of every live record, memo texts included.
+QList<QJsonArray> ourRows(const QString &path)
 {
     Table table(path);
     table.open();
     QList<QJsonArray> rows;
     for (int recNo = 1; recNo <= table.recordCount(); ++recNo) {
         QJsonArray row;
-        for (int position = 1; position <= table.fieldCount(); ++position) {
-            const bool memo = table.fieldDef(position).type == dbf::FieldType::Memo;
-            row.append(memo && skipMemos ? QJsonValue(QJsonValue::Null)
-                                         : jsonOf(table.valueAt(recNo, position)));
-        }
+        for (int position = 1; position <= table.fieldCount(); ++position)
+            row.append(jsonOf(table.valueAt(recNo, position)));
         rows.append(row);
     }
     return rows;
@@ -182,7 +179,7 @@ void TestTableOracles::othersReadOurTables()
     oracle.arguments << folder.path(table) << QStringLiteral("cp1250");
     const QList<QJsonArray> found = runOracle(oracle);
     QVERIFY(!found.isEmpty());
-    compareRows(found, ourRows(folder.path(table), reader == QLatin1String("python")));
+    compareRows(found, ourRows(folder.path(table)));
 }
 
 void TestTableOracles::weReadPerlXBaseTable()
@@ -232,7 +229,7 @@ void TestTableOracles::weReadPerlXBaseTable()
         runOracle({QStringLiteral("perl"),
                    {kOracles + QStringLiteral("xbase_read.pl"), path, QStringLiteral("cp1250")}});
     QCOMPARE(found.size(), 3);
-    compareRows(found, ourRows(path, false));
+    compareRows(found, ourRows(path));
     QCOMPARE(found[1][3].toString(), QStringLiteral("zmieniona ż"));
     QCOMPARE(found[2][3].toString(), QStringLiteral("dopisany"));
 }
