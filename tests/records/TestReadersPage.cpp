@@ -1,5 +1,6 @@
 #include "PagesFixture.h"
 #include "common/TestSupport.h"
+#include "common/TextContrast.h"
 #include "records/DBCheckBox.h"
 #include "records/DBComboBox.h"
 #include "records/DBEdit.h"
@@ -58,6 +59,8 @@ private slots:
     void typedRelayTimeIsStoredAsTyped();
     void relayTimeNotWholeNumberIsRefused();
     void optionsBoxControlsArePresent();
+    void disabledParametersStayReadable_data();
+    void disabledParametersStayReadable();
 };
 
 void TestReadersPage::startsConfirmedAndReadOnly()
@@ -413,3 +416,34 @@ void TestReadersPage::optionsBoxControlsArePresent()
 
 QTEST_MAIN(TestReadersPage)
 #include "TestReadersPage.moc"
+
+void TestReadersPage::disabledParametersStayReadable_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("confirmed") << false;
+    QTest::newRow("editing") << true;
+}
+
+// The user role disables the reader parameters; their texts still read on each colour of the page.
+void TestReadersPage::disabledParametersStayReadable()
+{
+    QFETCH(bool, editing);
+    ProgramTables tables;
+    putReader(*tables.readers, 47, QStringLiteral("Door"), 15);
+    tables.readers->first();
+    ReadersPage page(*tables.readers);
+    if (editing)
+        page.SpeedButton1Click();
+    page.GroupBox3->setEnabled(false);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(page.DBEdit4->text(), QStringLiteral("47"));
+
+    for (QWidget *control : std::initializer_list<QWidget *>{page.DBEdit4, page.DBEdit3, page.DBComboBox1})
+        QVERIFY2(disabledPaletteContrast(control) >= 4.5, qPrintable(control->objectName()));
+    for (QWidget *control : std::initializer_list<QWidget *>{page.DBEdit4, page.DBEdit3}) {
+        const double contrast = renderedTextContrast(control);
+        QVERIFY2(contrast >= 4.5,
+                 qPrintable(QStringLiteral("%1: %2").arg(control->objectName()).arg(contrast)));
+    }
+}
