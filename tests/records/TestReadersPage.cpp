@@ -1,4 +1,5 @@
 #include "PagesFixture.h"
+#include "ScreenReaderChecks.h"
 #include "common/TestSupport.h"
 #include "common/TextContrast.h"
 #include "records/DBCheckBox.h"
@@ -61,6 +62,7 @@ private slots:
     void optionsBoxControlsArePresent();
     void disabledParametersStayReadable_data();
     void disabledParametersStayReadable();
+    void screenReadersMeetNamesValuesAndClicks();
 };
 
 void TestReadersPage::startsConfirmedAndReadOnly()
@@ -446,4 +448,25 @@ void TestReadersPage::disabledParametersStayReadable()
         QVERIFY2(contrast >= 4.5,
                  qPrintable(QStringLiteral("%1: %2").arg(control->objectName()).arg(contrast)));
     }
+}
+
+void TestReadersPage::screenReadersMeetNamesValuesAndClicks()
+{
+    ProgramTables tables;
+    putReader(*tables.readers, 1, QStringLiteral("Door"), 15);
+    tables.readers->first();
+    Pages pages(tables);
+    ReadersPage &page = pages.readers;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    QCOMPARE(accessibleName(page.DBComboBox1), QStringLiteral("Relay time"));
+    QCOMPARE(accessibleValue(page.DBComboBox1), QStringLiteral("15"));
+
+    verifyEveryActionClicks(
+        page.SpeedButton1, [&] { page.SpeedButton2Click(); }, [&] { return page.Button6->isEnabled(); });
+    if (QTest::currentTestFailed())
+        return;
+    verifyEveryActionClicks(
+        page.SpeedButton2, [&] { page.SpeedButton1Click(); }, [&] { return page.DBEdit3->isReadOnly(); });
 }
