@@ -2,6 +2,7 @@
 #include "app/TForm1.h"
 
 #include "app/WindowFont.h"
+#include "records/SystemColour.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -65,7 +66,9 @@ void TForm1::createControls()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFont(WindowFont(13));
-    setPalette(QApplication::palette()); // the button-face colour as background
+    QPalette palette = QApplication::palette(); // the button-face colour as background
+    keepDisabledTextReadable(palette);          // for every control the window holds
+    setPalette(palette);
 
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));

@@ -1,5 +1,7 @@
 #include "app/OperatorRole.h"
 
+#include "records/SystemColour.h"
+
 #include <QLineEdit>
 #include <QWidget>
 #include <QtDebug>
@@ -72,6 +74,7 @@ QStringList ApplyUserRestrictions(QWidget *window)
         for (QWidget *edit : find(name)) {
             QPalette palette = edit->palette();
             palette.setColor(QPalette::Base, InactiveCaptionColour());
+            keepDisabledTextReadable(palette); // "********" stays legible in the disabled edit
             edit->setPalette(palette);
         }
     }

@@ -17,6 +17,7 @@
 // program before any window is shown.
 int main(int argc, char *argv[])
 {
+    KeepPixelLayout();
     QApplication application(argc, argv);
     QApplication::setApplicationName(applicationTitle());
     QApplication::setFont(WindowFont(13));

@@ -2,6 +2,7 @@
 
 #include "app/HandlerGuard.h"
 #include "app/WindowPlacement.h"
+#include "records/AccessibleControls.h"
 #include "records/DataSource.h"
 #include "records/Table.h"
 
@@ -28,6 +29,7 @@ QLabel *rowValue(const QString &text, const QString &objectName, const QString &
     label->setObjectName(objectName);
     label->setAccessibleName(accessibleName);
     label->setMinimumWidth(120);
+    announceAsValue(label);
     return label;
 }
 } // namespace

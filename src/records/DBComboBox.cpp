@@ -1,6 +1,7 @@
 #include "records/DBComboBox.h"
 
 #include "app/HandlerGuard.h"
+#include "records/AccessibleControls.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,6 +11,7 @@ DBComboBox::DBComboBox(DataSource &source, const QString &fieldName, const QStri
                        QWidget *parent)
     : QComboBox(parent), m_link(new FieldLink(source, fieldName, this))
 {
+    nameByLabel(this);
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     // What the operator types is what gets stored: no entry of the list completes it ("12" is not 120).

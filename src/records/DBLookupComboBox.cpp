@@ -2,6 +2,7 @@
 
 #include "app/HandlerGuard.h"
 #include "app/PlatformError.h"
+#include "records/AccessibleControls.h"
 #include "records/DataSource.h"
 #include "records/FieldLink.h"
 #include "records/Table.h"
@@ -15,6 +16,7 @@ DBLookupComboBox::DBLookupComboBox(DataSource &source, const QString &fieldName,
     : QComboBox(parent), m_link(new FieldLink(source, fieldName, this)), m_listSource(listSource),
       m_keyField(keyField), m_listModel(new TableModel(listSource, {keyField}, this))
 {
+    nameByLabel(this);
     setModel(m_listModel);
     setMaxVisibleItems(20);
 

@@ -1,5 +1,7 @@
 #include "records/PageWidgets.h"
 
+#include "records/AccessibleControls.h"
+
 #include <QButtonGroup>
 #include <QLabel>
 #include <QPushButton>
@@ -23,4 +25,6 @@ void pairEditConfirm(QAbstractButton *edit, QAbstractButton *confirm)
     group->addButton(edit);
     group->addButton(confirm);
     confirm->setChecked(true);
+    clickOnEveryAction(edit);
+    clickOnEveryAction(confirm);
 }

@@ -1,6 +1,7 @@
 # Data-aware controls and the register pages (widget library).
 target_sources(dorvane_widgets PRIVATE
     SystemColour.h SystemColour.cpp
+    AccessibleControls.h AccessibleControls.cpp
     DataSource.h DataSource.cpp
     FieldLink.h FieldLink.cpp
     DBEdit.h DBEdit.cpp

@@ -9,3 +9,5 @@ dorvane_add_test(NAME test_app_window_close SOURCES TestMainWindowClose.cpp Main
     LABELS app)
 dorvane_add_test(NAME test_app_settings_tool SOURCES TestSettingsTool.cpp SettingsFixture.h LABELS app)
 add_dependencies(test_app_settings_tool dorvane-settings)
+dorvane_add_test(NAME test_app_pixel_layout SOURCES TestPixelLayout.cpp MainWindowFixture.h SettingsFixture.h
+    LABELS app TIMEOUT 240)

@@ -1,14 +1,18 @@
+#include "MainWindowFixture.h"
 #include "RolesFixture.h"
 #include "app/Login.h"
 #include "app/OperatorRole.h"
 #include "common/TestSupport.h"
+#include "common/TextContrast.h"
 #include "records/GroupsPage.h"
 #include "records/ReadersPage.h"
 #include "records/Table.h"
 #include "records/TableCreator.h"
 #include "records/UsersPage.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 
 Q_DECLARE_METATYPE(LoginRole)
@@ -176,6 +180,57 @@ private slots:
             QVERIFY2(inside && !inside->isEnabled(), qPrintable(name));
         }
         QCOMPARE(setting->Edit1->text(), QStringLiteral("********"));
+    }
+
+    // What the user role disables stays readable in the real window: the reader's number, the hidden
+    // system code, the labels and captions inside the disabled boxes.
+    void userRoleDisabledTextsStayReadable()
+    {
+        MainWindowFixture fixture;
+        fixture.home.writeSettingsFile(
+            TempConfigHome::keyFile("\"Port\"=dword:00000001\n\"sys_nr\"=\"77\"\n\"sys_nr2\"="
+                                    "\"1\"\n\"admin\"=\"A\"\n\"admin2\"=\"U\"\n"));
+        {
+            Table readers(fixture.tables.filePath(QStringLiteral("sprzet.dbf")));
+            readers.open();
+            readers.insert();
+            readers.fieldByName(QStringLiteral("ID_CZYT")).setAsInteger(47);
+            readers.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Door"));
+            readers.post();
+        }
+        TForm1 &form = fixture.create();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.Edit5->setText(QStringLiteral("U"));
+        form.BitBtn1Click();
+        QCOMPARE(form.Edit1->text(), QStringLiteral("********"));
+
+        QStringList checked;
+        for (int page = 0; page < form.Zakladka->count(); ++page) {
+            form.Zakladka->setCurrentIndex(page);
+            QWidget *shown = form.Zakladka->currentWidget();
+            for (QWidget *control : shown->findChildren<QWidget *>()) {
+                if (control->isEnabled() || !control->isVisibleTo(shown))
+                    continue;
+                const double contrast = disabledPaletteContrast(control);
+                QVERIFY2(contrast >= 4.5,
+                         qPrintable(QStringLiteral("%1 %2: %3")
+                                        .arg(QString::fromLatin1(control->metaObject()->className()),
+                                             control->objectName())
+                                        .arg(contrast)));
+                checked << control->objectName();
+            }
+        }
+        for (const char *name : {"Edit1", "DBEdit4", "LabelReaderNumber", "Button12", "Button6"})
+            QVERIFY2(checked.contains(QString::fromLatin1(name)), name);
+
+        form.Zakladka->setCurrentIndex(3);
+        QVERIFY(renderedTextContrast(form.Edit1) >= 4.5);
+        form.Zakladka->setCurrentIndex(2);
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("DBEdit4"))->text(), QStringLiteral("47"));
+        QVERIFY(renderedTextContrast(form.findChild<QLineEdit *>(QStringLiteral("DBEdit4"))) >= 4.5);
+        QVERIFY(renderedTextContrast(form.findChild<QLabel *>(QStringLiteral("LabelReaderNumber")), 0) >=
+                4.5);
     }
 
     void restrictedNamesAreTheNineSteps()

@@ -14,6 +14,7 @@
 #include "records/TableCreator.h"
 #include "records/TableSchemas.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -259,6 +260,37 @@ private slots:
         reading.form4.show();
         QCOMPARE(reading.form4.DBText1->text(), QStringLiteral("Anna"));
         QCOMPARE(reading.form4.DBText5->text(), QStringLiteral("1"));
+    }
+
+    // A screen reader meets each value of the card window by its row's name and reads what it shows.
+    void cardWindowValuesReachScreenReaders()
+    {
+        PauseRecorder pauses;
+        Reading reading(kUsers);
+        reading.readCard(answerOf(123456, 2, 1));
+        const QList<std::pair<QLabel *, QString>> rows{
+            {reading.form4.DBText1, QStringLiteral("Name")},
+            {reading.form4.DBText2, QStringLiteral("Surname")},
+            {reading.form4.DBText3, QStringLiteral("Name of group")},
+            {reading.form4.DBText4, QStringLiteral("Number of duplicates")},
+            {reading.form4.Label1, QStringLiteral("Duplicates")},
+            {reading.form4.DBText5, QStringLiteral("Number of databas")},
+        };
+        const QStringList shown{QStringLiteral("Jan"), QStringLiteral("Kowalski"), QStringLiteral("Staff"),
+                                QStringLiteral("2"),   QStringLiteral("1"),        QStringLiteral("2")};
+        for (int row = 0; row < rows.size(); ++row) {
+            QAccessibleInterface *access = QAccessible::queryAccessibleInterface(rows[row].first);
+            QVERIFY(access);
+            QCOMPARE(access->text(QAccessible::Name), rows[row].second);
+            QCOMPARE(access->text(QAccessible::Value), shown[row]);
+            QAccessibleTextInterface *text = access->textInterface();
+            QVERIFY(text);
+            QCOMPARE(text->text(0, text->characterCount()), shown[row]);
+        }
+        // The values follow the users table.
+        reading.users->next();
+        QCOMPARE(QAccessible::queryAccessibleInterface(reading.form4.DBText1)->text(QAccessible::Value),
+                 QStringLiteral("Ewa"));
     }
 
     void cardWindowCaptions()

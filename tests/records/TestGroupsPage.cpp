@@ -1,4 +1,5 @@
 #include "PagesFixture.h"
+#include "ScreenReaderChecks.h"
 #include "common/TestSupport.h"
 #include "records/DBCheckBox.h"
 #include "records/DBEdit.h"
@@ -57,6 +58,7 @@ private slots:
     void fullAccessOnTooFewFieldsSetsNoRight();
     void readerHintsNameTheReaders();
     void boxesStandInEightColumnsOfTwelve();
+    void editAndConfirmActionsClick();
 };
 
 void TestGroupsPage::startsWithTypableNameAndLockedRights()
@@ -393,3 +395,21 @@ void TestGroupsPage::boxesStandInEightColumnsOfTwelve()
 
 QTEST_MAIN(TestGroupsPage)
 #include "TestGroupsPage.moc"
+
+// A screen reader's actions on "Edit" and "Confirm" do what their clicks do.
+void TestGroupsPage::editAndConfirmActionsClick()
+{
+    ProgramTables tables;
+    putGroup(*tables.groups, 1, QStringLiteral("Office"));
+    tables.groups->first();
+    GroupsPage page(*tables.groups, *tables.users, *tables.readers);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    verifyEveryActionClicks(
+        page.SpeedButton5, [&] { page.SpeedButton6Click(); }, [&] { return page.Button1->isEnabled(); });
+    if (QTest::currentTestFailed())
+        return;
+    verifyEveryActionClicks(
+        page.SpeedButton6, [&] { page.SpeedButton5Click(); }, [&] { return page.DBEdit6->isReadOnly(); });
+}

@@ -1,5 +1,7 @@
 #include "PagesFixture.h"
+#include "ScreenReaderChecks.h"
 #include "common/TestSupport.h"
+#include "common/TextContrast.h"
 #include "records/DBCheckBox.h"
 #include "records/DBComboBox.h"
 #include "records/DBEdit.h"
@@ -58,6 +60,9 @@ private slots:
     void typedRelayTimeIsStoredAsTyped();
     void relayTimeNotWholeNumberIsRefused();
     void optionsBoxControlsArePresent();
+    void disabledParametersStayReadable_data();
+    void disabledParametersStayReadable();
+    void screenReadersMeetNamesValuesAndClicks();
 };
 
 void TestReadersPage::startsConfirmedAndReadOnly()
@@ -413,3 +418,55 @@ void TestReadersPage::optionsBoxControlsArePresent()
 
 QTEST_MAIN(TestReadersPage)
 #include "TestReadersPage.moc"
+
+void TestReadersPage::disabledParametersStayReadable_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("confirmed") << false;
+    QTest::newRow("editing") << true;
+}
+
+// The user role disables the reader parameters; their texts still read on each colour of the page.
+void TestReadersPage::disabledParametersStayReadable()
+{
+    QFETCH(bool, editing);
+    ProgramTables tables;
+    putReader(*tables.readers, 47, QStringLiteral("Door"), 15);
+    tables.readers->first();
+    ReadersPage page(*tables.readers);
+    if (editing)
+        page.SpeedButton1Click();
+    page.GroupBox3->setEnabled(false);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(page.DBEdit4->text(), QStringLiteral("47"));
+
+    for (QWidget *control : std::initializer_list<QWidget *>{page.DBEdit4, page.DBEdit3, page.DBComboBox1})
+        QVERIFY2(disabledPaletteContrast(control) >= 4.5, qPrintable(control->objectName()));
+    for (QWidget *control : std::initializer_list<QWidget *>{page.DBEdit4, page.DBEdit3}) {
+        const double contrast = renderedTextContrast(control);
+        QVERIFY2(contrast >= 4.5,
+                 qPrintable(QStringLiteral("%1: %2").arg(control->objectName()).arg(contrast)));
+    }
+}
+
+void TestReadersPage::screenReadersMeetNamesValuesAndClicks()
+{
+    ProgramTables tables;
+    putReader(*tables.readers, 1, QStringLiteral("Door"), 15);
+    tables.readers->first();
+    Pages pages(tables);
+    ReadersPage &page = pages.readers;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    QCOMPARE(accessibleName(page.DBComboBox1), QStringLiteral("Relay time"));
+    QCOMPARE(accessibleValue(page.DBComboBox1), QStringLiteral("15"));
+
+    verifyEveryActionClicks(
+        page.SpeedButton1, [&] { page.SpeedButton2Click(); }, [&] { return page.Button6->isEnabled(); });
+    if (QTest::currentTestFailed())
+        return;
+    verifyEveryActionClicks(
+        page.SpeedButton2, [&] { page.SpeedButton1Click(); }, [&] { return page.DBEdit3->isReadOnly(); });
+}

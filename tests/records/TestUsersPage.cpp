@@ -1,4 +1,5 @@
 #include "PagesFixture.h"
+#include "ScreenReaderChecks.h"
 #include "app/PlatformError.h"
 #include "common/TestSupport.h"
 #include "records/DBEdit.h"
@@ -9,9 +10,11 @@
 #include "records/TableModel.h"
 #include "records/UsersPage.h"
 
+
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -57,6 +60,8 @@ private slots:
     void choosingGroupWritesUsersGroup();
     void groupSelectorSeesRenamedAndAddedGroups();
     void gridMovesAtOnceAndTabLeavesIt();
+    void screenReadersMeetNamesValuesAndClicks_data();
+    void screenReadersMeetNamesValuesAndClicks();
 };
 
 void TestUsersPage::startsConfirmedWithTypableNames()
@@ -591,3 +596,35 @@ void TestUsersPage::gridMovesAtOnceAndTabLeavesIt()
 
 QTEST_MAIN(TestUsersPage)
 #include "TestUsersPage.moc"
+
+void TestUsersPage::screenReadersMeetNamesValuesAndClicks_data()
+{
+    QTest::addColumn<bool>("listening");
+    QTest::newRow("no screen reader") << false;
+    QTest::newRow("screen reader listening while the page is made") << true;
+}
+
+void TestUsersPage::screenReadersMeetNamesValuesAndClicks()
+{
+    QFETCH(bool, listening);
+    QAccessible::setActive(listening);
+    const auto quiet = qScopeGuard([] { QAccessible::setActive(false); });
+    ProgramTables tables;
+    putGroup(*tables.groups, 1, QStringLiteral("Office"));
+    putGroup(*tables.groups, 2, QStringLiteral("Store"));
+    putUser(*tables.users, 1, QStringLiteral("Nowak"), QStringLiteral("Store"));
+    tables.users->first();
+    UsersPage page(*tables.users, *tables.groups);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    QCOMPARE(accessibleName(page.DBLB2), QStringLiteral("Group"));
+    QCOMPARE(accessibleValue(page.DBLB2), QStringLiteral("Store"));
+
+    verifyEveryActionClicks(
+        page.SpeedButton4, [&] { page.SpeedButton3Click(); }, [&] { return page.Button9->isEnabled(); });
+    if (QTest::currentTestFailed())
+        return;
+    verifyEveryActionClicks(
+        page.SpeedButton3, [&] { page.SpeedButton4Click(); }, [&] { return page.DBEdit8->isReadOnly(); });
+}
