@@ -33,6 +33,7 @@ mkdir -p "$root/docs"
 
 export XDG_CONFIG_HOME="$work/config" BIN="$bin" WORK="$work" OUT="$root/docs/screenshot.png"
 export QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0
+# shellcheck disable=SC2016 # the inner shell expands these
 xvfb-run -a -s "-screen 0 1024x768x24" bash -euo pipefail -c '
   cd "$WORK"
   "$BIN/dorvane" &
