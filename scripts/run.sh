@@ -11,7 +11,9 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bin="$root/build/bin"
-"$root/scripts/setup.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVANE_TESTS=OFF -DDORVANE_BENCH=OFF
+# xchm shows the help file that "Help" > "Help file" hands to the desktop through xdg-open.
+DORVANE_EXTRA_PACKAGES="xchm xdg-utils" \
+  "$root/scripts/setup.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVANE_TESTS=OFF -DDORVANE_BENCH=OFF
 
 demo="$root/demo"
 mkdir -p "$demo"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Shared by run.sh and test.sh: installs the Debian packages that are missing, then configures
 # and builds the project with CMake.  Usage: setup.sh <build-dir> [extra cmake arguments...]
+# DORVANE_EXTRA_PACKAGES names further packages a caller needs (the run command's help viewer).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -11,7 +12,10 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   fp-utils
   perl libdbd-xbase-perl python3 python3-dbfread
+  desktop-file-utils appstream groff-base
 )
+# shellcheck disable=SC2206 # a blank-separated list of package names
+packages+=(${DORVANE_EXTRA_PACKAGES:-})
 
 missing=()
 for p in "${packages[@]}"; do

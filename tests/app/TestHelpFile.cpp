@@ -2,6 +2,7 @@
 #include "common/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -47,6 +48,43 @@ QList<QPair<QString, QString>> tableOfContents()
         entries.append({match.captured(1), match.captured(2)});
     return entries;
 }
+// The texts of the program's own message boxes, as the sources hand them to ShowMessage, directly
+// or through LinkOpen, adjacent literals joined.
+QStringList programMessageTexts()
+{
+    static const QRegularExpression call(QStringLiteral(
+        "(?:ShowMessage\\(|LinkOpen\\([^;]*?,)\\s*QStringLiteral\\(((?:\\s*\"(?:[^\"\\\\]|\\\\.)*\")+)"
+        "\\s*\\)"));
+    static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+    QStringList texts;
+    QDirIterator files(QStringLiteral(DORVANE_SOURCE_DIR "/src"), {QStringLiteral("*.cpp")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString source = QString::fromUtf8(file.readAll());
+        for (const QRegularExpressionMatch &match : call.globalMatch(source)) {
+            QString text;
+            for (const QRegularExpressionMatch &piece : literal.globalMatch(match.captured(1)))
+                text += piece.captured(1);
+            texts.append(text.replace(QStringLiteral("\\\""), QStringLiteral("\"")));
+        }
+    }
+    return texts;
+}
+
+// A page's text as a reader sees it: tags dropped, entities decoded, blanks collapsed.
+QString visibleText(QString html)
+{
+    html.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    html.replace(QStringLiteral("&#39;"), QStringLiteral("'"))
+        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return html.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+}
 } // namespace
 
 class TestHelpFile : public QObject {
@@ -58,6 +96,7 @@ private slots:
     {
         const QList<QPair<QString, QString>> expected = {
             {QStringLiteral("Dorvane administration program"), QStringLiteral("index.html")},
+            {QStringLiteral("The first day"), QStringLiteral("firstday.html")},
             {QStringLiteral("Starting the program and logging in"), QStringLiteral("start.html")},
             {QStringLiteral("Registers"), QString()},
             {QStringLiteral("Users"), QStringLiteral("users.html")},
@@ -71,6 +110,9 @@ private slots:
             {QStringLiteral("Ports and device mapping"), QStringLiteral("ports.html")},
             {QStringLiteral("The programmer simulator"), QStringLiteral("simulator.html")},
             {QStringLiteral("Setting"), QStringLiteral("setting.html")},
+            {QStringLiteral("Questions an operator asks"), QStringLiteral("questions.html")},
+            {QStringLiteral("Messages and what to do"), QStringLiteral("troubleshooting.html")},
+            {QStringLiteral("The tables in other programs"), QStringLiteral("tables.html")},
         };
         QCOMPARE(tableOfContents(), expected);
 
@@ -110,6 +152,23 @@ private slots:
                 QVERIFY2(QFile::exists(dir.filePath(match.captured(1))),
                          qPrintable(page + QStringLiteral(" links to missing ") + match.captured(1)));
         }
+    }
+
+    // The troubleshooting page quotes every message box of the program exactly, trailing blanks
+    // included.
+    void troubleshootingPageQuotesEveryProgramMessage()
+    {
+        const QStringList texts = programMessageTexts();
+        QVERIFY2(texts.contains(QStringLiteral("Incorrect password.")), "the message texts were not found");
+        QTemporaryDir dir;
+        chmls({QStringLiteral("extractall"), helpFile(), dir.path()});
+        QFile page(dir.filePath(QStringLiteral("troubleshooting.html")));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString text = visibleText(QString::fromUtf8(page.readAll()));
+        for (const QString &message : texts)
+            QVERIFY2(text.contains(QString(message).replace(QRegularExpression(QStringLiteral("\\s+")),
+                                                            QStringLiteral(" "))),
+                     qPrintable(QStringLiteral("missing: \"%1\"").arg(message)));
     }
 
     void helpFileIsLookedUpInTheWorkingDirectory()

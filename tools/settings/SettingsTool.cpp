@@ -3,6 +3,7 @@
 //
 //   dorvane-settings set-device COM1 /dev/pts/3   (an empty device restores the standard one)
 //   dorvane-settings path                         (prints the settings file)
+//   dorvane-settings --help | --version
 //
 // A missing key is first created with the first run's values, as the program's first start would.
 #include "app/ComDevices.h"
@@ -19,13 +20,25 @@ namespace {
 
 constexpr int UsageError = 2;
 
+constexpr const char *Usage = "usage: dorvane-settings set-device COM1|COM2|COM3|COM4 DEVICE\n"
+                              "       dorvane-settings path\n"
+                              "       dorvane-settings --help | --version\n";
+
+constexpr const char *Help =
+    "  set-device COMn DEVICE  make the program's COMn name DEVICE (e.g. /dev/serial/by-id/...);\n"
+    "                          an empty DEVICE restores the standard /dev/ttyS0 to /dev/ttyS3\n"
+    "  path                    print the settings file ($XDG_CONFIG_HOME/dorvane/SoftwareRegQ5.reg)\n"
+    "  --help                  print this text\n"
+    "  --version               print the version\n"
+    "A missing settings file is first made with the program's first-run values. Errors go to\n"
+    "standard error with exit status 1; a wrong command line exits with 2.\n";
+
 int usage(const QString &problem)
 {
     QTextStream err(stderr);
     if (!problem.isEmpty())
         err << "dorvane-settings: " << problem << '\n';
-    err << "usage: dorvane-settings set-device COM1|COM2|COM3|COM4 DEVICE\n"
-           "       dorvane-settings path\n";
+    err << Usage;
     return UsageError;
 }
 
@@ -60,6 +73,14 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments().mid(1);
+    if (arguments == QStringList{QStringLiteral("--help")}) {
+        QTextStream(stdout) << Usage << Help;
+        return 0;
+    }
+    if (arguments == QStringList{QStringLiteral("--version")}) {
+        QTextStream(stdout) << "dorvane-settings " << DORVANE_VERSION << '\n';
+        return 0;
+    }
     RegFileSettingsStore store(RegFileSettingsStore::defaultFolder());
     try {
         if (arguments.size() == 3 && arguments[0] == QLatin1String("set-device"))

@@ -1,6 +1,7 @@
 // dorvane-programmer-sim: the card programmer on a pseudo-terminal, for tests and the demo.
 //
 //   dorvane-programmer-sim [--log FILE] [--card FILE] [--password HEX]
+//   dorvane-programmer-sim --help | --version
 //
 // Prints the device path (the pseudo-terminal's slave) as the first line of standard output,
 // then reads commands from standard input (see SimCommands.h) and answers each with one line.
@@ -48,10 +49,22 @@ struct Options {
     SimCard::Password password{};
 };
 
+constexpr const char *Usage = "usage: dorvane-programmer-sim [--log FILE] [--card FILE] [--password HEX]\n"
+                              "       dorvane-programmer-sim --help | --version\n";
+
+constexpr const char *Help =
+    "Plays the card programmer on a pseudo-terminal and prints the device path as its first line.\n"
+    "  --log FILE      write one line per frame received, rejected or refused\n"
+    "  --card FILE     start with this 32-byte card image on the programmer (default: a blank card)\n"
+    "  --password HEX  the card password, four bytes in hex\n"
+    "  --help          print this text\n"
+    "  --version       print the version\n"
+    "Commands on standard input, each answered by one line: blank, none, load FILE, save FILE, dump,\n"
+    "noise HEX, present N (hold the card to door reader N of 96), quit.\n";
+
 [[noreturn]] void usage(const std::string &problem)
 {
-    std::cerr << "dorvane-programmer-sim: " << problem << "\n"
-              << "usage: dorvane-programmer-sim [--log FILE] [--card FILE] [--password HEX]\n";
+    std::cerr << "dorvane-programmer-sim: " << problem << "\n" << Usage;
     std::exit(2);
 }
 
@@ -60,8 +73,18 @@ Options parseOptions(int argc, char **argv)
     Options options;
     const auto password = CardPassword();
     std::copy(password.begin(), password.end(), options.password.begin());
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::cout << Usage << Help;
+        std::exit(0);
+    }
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::cout << "dorvane-programmer-sim " << DORVANE_VERSION << "\n";
+        std::exit(0);
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option != "--log" && option != "--card" && option != "--password")
+            usage("unknown option " + option);
         if (i + 1 >= argc)
             usage(option + " needs a value");
         const std::string value = argv[++i];
@@ -74,8 +97,6 @@ Options parseOptions(int argc, char **argv)
             if (!ParseHex(value, bytes) || bytes.size() != options.password.size())
                 usage("--password needs four bytes in hex, e.g. 3BC752A9");
             std::copy(bytes.begin(), bytes.end(), options.password.begin());
-        } else {
-            usage("unknown option " + option);
         }
     }
     return options;

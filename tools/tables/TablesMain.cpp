@@ -2,6 +2,7 @@
 //   dorvane-tables create DIR   osoby.dbf, grupa.dbf, sprzet.dbf with their memo files in DIR
 //   dorvane-tables dump FILE    header facts and every record as JSON lines
 //   dorvane-tables check FILE   reports damage; exit status 1 when any is found
+//   dorvane-tables --help | --version
 #include "TableCheck.h"
 #include "TableDump.h"
 #include "app/PlatformError.h"
@@ -13,9 +14,21 @@
 
 namespace {
 
+constexpr const char *Usage =
+    "usage: dorvane-tables create DIR | dump FILE | check FILE | --help | --version\n";
+
+constexpr const char *Help =
+    "  create DIR   make the program's three empty tables osoby.dbf, grupa.dbf and sprzet.dbf with\n"
+    "               their memo files in the folder DIR; existing files are left as they are\n"
+    "  dump FILE    print a dBASE table's header facts and every record as JSON lines\n"
+    "  check FILE   report damage of a dBASE table; exit status 1 when any is found\n"
+    "  --help       print this text\n"
+    "  --version    print the version\n"
+    "Errors go to standard error with exit status 1; a wrong command line exits with 2.\n";
+
 int usage(QTextStream &err)
 {
-    err << "usage: dorvane-tables create DIR | dump FILE | check FILE\n";
+    err << Usage;
     return 2;
 }
 
@@ -27,6 +40,14 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args == QStringList{QStringLiteral("--help")}) {
+        out << Usage << Help;
+        return 0;
+    }
+    if (args == QStringList{QStringLiteral("--version")}) {
+        out << "dorvane-tables " << DORVANE_VERSION << '\n';
+        return 0;
+    }
     if (args.size() != 2)
         return usage(err);
     const QString &command = args[0];
