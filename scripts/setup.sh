@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   fp-utils
   perl libdbd-xbase-perl python3 python3-dbfread
+  libxcb1-dev xvfb openbox x11-utils xdotool
 )
 
 missing=()
