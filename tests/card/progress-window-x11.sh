@@ -20,6 +20,7 @@ stop_all() {
   pids=()
 }
 trap 'stop_all; rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM
 
 # Starts Xvfb on a display it picks itself (one free at that moment); sets display and xvfb_pid.
 start_display() {
