@@ -1,6 +1,7 @@
 #include "card/TForm3.h"
 
 #include "app/WindowPlacement.h"
+#include "card/WindowOnScreen.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,23 +41,34 @@ TForm3::TForm3(QWidget *parent) : QWidget(parent, Qt::Dialog)
 void TForm3::setProgressNow(int percent)
 {
     bar2->setValue(percent);
-    bar2->repaint();
+    paintNow();
 }
 
 void TForm3::showNow()
 {
     setVisible(true);
-    constexpr int kMaxWaitMs = 300;
+    // Generous, since a busy window manager may take long to show a new window, yet bounded: one
+    // that keeps the window off the screen (hung, or showing another desktop) must not stop the
+    // write; it then goes on unseen.
+    constexpr int kMaxWaitMs = 5000;
     QElapsedTimer waited;
     waited.start();
-    const auto flags = QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
-    while (!(windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < kMaxWaitMs) {
+    const auto flags = QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers |
+                       QEventLoop::ExcludeSocketNotifiers;
+    while (!isOnScreen(*this) && waited.elapsed() < kMaxWaitMs) {
         QCoreApplication::processEvents(flags);
-        if (!(windowHandle() && windowHandle()->isExposed()))
+        if (!isOnScreen(*this))
             QThread::msleep(2);
     }
-    QCoreApplication::processEvents(flags); // the first paint after the expose
+    QCoreApplication::processEvents(flags); // the toolkit's own paint after the expose
+    paintNow();
+}
+
+// The whole window, so that the label is repainted too wherever the screen lost it meanwhile.
+void TForm3::paintNow()
+{
     repaint();
+    flushToScreen();
 }
 
 void TForm3::showEvent(QShowEvent *event)
