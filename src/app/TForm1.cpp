@@ -13,13 +13,12 @@
 #include "link/SerialComponent.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTextCursor>
 #include <QTimer>
 
 // Resources of a static library are registered by hand, outside any namespace.
@@ -116,14 +115,12 @@ QString TForm1::statusText() const
 
 void TForm1::appendTrace(const QString &text)
 {
-    QTextCursor cursor(Memo1->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
+    Memo1.append(text);
 }
 
 void TForm1::clearTrace()
 {
-    Memo1->clear();
+    Memo1.clear();
 }
 
 void TForm1::changeEvent(QEvent *event)
