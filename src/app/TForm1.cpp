@@ -133,7 +133,9 @@ void TForm1::changeEvent(QEvent *event)
 void TForm1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (!m_placedOnce && !m_fullWindow)
-        placeCentredClient(this, QSize(399, 197));
+    if (!m_placedOnce && !m_fullWindow) {
+        setFixedSize(399, 197);
+        centreOnScreenWithItsFrame(this);
+    }
     m_placedOnce = true;
 }
