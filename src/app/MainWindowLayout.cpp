@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -78,7 +77,7 @@ void TForm1::createControls()
     createMenu();
     createNotebook(client);
     createStatusBar();
-    createHiddenParts(client);
+    createHiddenParts();
 }
 
 void TForm1::createStartScreen(QWidget *client)
@@ -159,16 +158,9 @@ void TForm1::createStatusBar()
     Status->hide();
 }
 
-void TForm1::createHiddenParts(QWidget *client)
+void TForm1::createHiddenParts()
 {
-    Memo1 = named(new QPlainTextEdit(client), QStringLiteral("Memo1"), QStringLiteral("Transmit trace"));
-    Memo1->setGeometry(-4, -20, 69, 45);
-    QPalette trace = Memo1->palette();
-    trace.setColor(QPalette::Text, Qt::red);
-    trace.setColor(QPalette::Base, QApplication::palette().color(QPalette::WindowText));
-    Memo1->setPalette(trace);
-    Memo1->setPlainText(QStringLiteral("Memo\n1"));
-    Memo1->hide();
+    Memo1 = TransmitTrace(QStringLiteral("Memo\n1"));
 
     Timer3 = new QTimer(this);
     Timer3->setObjectName(QStringLiteral("Timer3"));

@@ -1,7 +1,12 @@
 #include "app/MessageBox.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QStyle>
 #include <algorithm>
 
 namespace {
@@ -11,6 +16,24 @@ MessageBoxInterceptor &interceptor()
     return current;
 }
 
+// The window manager draws the caption in its own title bar font, often bold, beside up to four
+// buttons (window menu, minimise, maximise, close), and shortens a caption that does not fit. The box
+// is made at least that wide; its caption's text width is taken in the wider of the title bar font
+// and the application's font, both bold.
+void fitCaption(QMessageBox &messageBox)
+{
+    int captionWidth = 0;
+    for (QFont font : {QFontDatabase::systemFont(QFontDatabase::TitleFont), QApplication::font()}) {
+        font.setBold(true);
+        captionWidth = std::max(captionWidth, QFontMetrics(font).horizontalAdvance(messageBox.windowTitle()));
+    }
+    const int buttons = 4 * messageBox.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &messageBox);
+    // The box sizes itself from its layout's minimum width whenever it is shown.
+    if (auto *grid = qobject_cast<QGridLayout *>(messageBox.layout()))
+        grid->addItem(new QSpacerItem(captionWidth + buttons, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 void showBox(const ShownBox &box)
 {
     if (const MessageBoxInterceptor &intercept = interceptor()) {
@@ -18,6 +41,7 @@ void showBox(const ShownBox &box)
         return;
     }
     QMessageBox messageBox(box.icon, box.caption, box.text, QMessageBox::Ok);
+    fitCaption(messageBox);
     messageBox.exec();
 }
 
@@ -40,6 +64,7 @@ int askBox(const ShownBox &box)
         buttons.append(messageBox.addButton(choice, QMessageBox::AcceptRole));
     messageBox.setDefaultButton(buttons.first());
     messageBox.setEscapeButton(buttons.first());
+    fitCaption(messageBox);
     messageBox.exec();
     return std::max(0, int(buttons.indexOf(messageBox.clickedButton())));
 }

@@ -5,7 +5,8 @@
 #include <QStringList>
 #include <functional>
 
-// Every box the program shows goes through these functions.
+// Every box the program shows goes through these functions. Each box is wide enough for the window
+// manager to show its whole caption beside the title bar's buttons.
 //
 // ShowMessage: a program message, a QMessageBox without parent with the exact text and caption
 // and one OK button. ShowErrorBox: the standard error box for platform failures: the message

@@ -1,5 +1,6 @@
 #include "app/RegFileFormat.h"
 
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -32,6 +33,26 @@ QString escaped(const QString &text)
         out += c;
     }
     return out;
+}
+
+// A name folded as QString::compare folds it when it ignores case: each code point on its own.
+QString foldedName(const QString &name)
+{
+    QString folded;
+    folded.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t codePoint = name.at(i).unicode();
+        if (QChar::isHighSurrogate(codePoint) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
+            codePoint = QChar::surrogateToUcs4(char16_t(codePoint), name.at(++i).unicode());
+        codePoint = QChar::toCaseFolded(codePoint);
+        if (QChar::requiresSurrogates(codePoint)) {
+            folded += QChar(QChar::highSurrogate(codePoint));
+            folded += QChar(QChar::lowSurrogate(codePoint));
+        } else {
+            folded += QChar(char16_t(codePoint));
+        }
+    }
+    return folded;
 }
 
 bool isHexDigit(QChar c)
@@ -108,7 +129,7 @@ public:
     Document run()
     {
         skipToHeader();
-        Section *current = nullptr;
+        qsizetype current = -1;
         for (; m_index < m_lines.size(); ++m_index) {
             const QString line = m_lines.at(m_index).trimmed();
             if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
@@ -116,9 +137,9 @@ public:
             if (line.startsWith(QLatin1Char('['))) {
                 current = section(line);
             } else if (line.startsWith(QLatin1Char('"')) || line.startsWith(QLatin1Char('@'))) {
-                if (!current)
+                if (current < 0)
                     throw Fault{QStringLiteral("a value stands before the first [key] line")};
-                current->set(value(line));
+                setValue(current, value(line));
             } else {
                 throw Fault{QStringLiteral("the line is neither a [key] line nor a \"name\"=value line")};
             }
@@ -140,15 +161,36 @@ private:
         ++m_index;
     }
 
-    Section *section(const QString &line)
+    // The index of the key's section, appended when the key is new.
+    qsizetype section(const QString &line)
     {
         if (line.size() < 3 || !line.endsWith(QLatin1Char(']')))
             throw Fault{QStringLiteral("a [key] line is not closed by ] or names no key")};
         const QString path = line.mid(1, line.size() - 2);
-        if (Section *existing = m_document.find(path))
-            return existing;
+        const QString key = foldedName(path);
+        if (const auto found = m_sectionIndex.constFind(key); found != m_sectionIndex.cend())
+            return found.value();
+        m_sectionIndex.insert(key, m_document.sections.size());
         m_document.sections.append(Section{path, {}});
-        return &m_document.sections.last();
+        m_valueIndex.append(QHash<QString, qsizetype>());
+        return m_document.sections.size() - 1;
+    }
+
+    // As Section::set, through the section's index of value names.
+    void setValue(qsizetype sectionIndex, Value value)
+    {
+        QList<Value> &values = m_document.sections[sectionIndex].values;
+        QHash<QString, qsizetype> &names = m_valueIndex[sectionIndex];
+        const QString key = foldedName(value.name);
+        const auto found = names.constFind(key);
+        if (found == names.cend()) {
+            names.insert(key, values.size());
+            values.append(std::move(value));
+            return;
+        }
+        Value &existing = values[found.value()];
+        value.name = existing.name; // the registry keeps a value's first spelling
+        existing = std::move(value);
     }
 
     Value value(const QString &line)
@@ -216,6 +258,10 @@ private:
     const QStringList &m_lines;
     qsizetype m_index = 0;
     Document m_document;
+    // Keys and value names by their case-folded spelling, so that a file of many of them is read
+    // in time proportional to its size.
+    QHash<QString, qsizetype> m_sectionIndex;
+    QList<QHash<QString, qsizetype>> m_valueIndex; // one for each section, same order
 };
 
 QString hexList(const QByteArray &bytes, qsizetype firstLineUsed)

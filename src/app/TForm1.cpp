@@ -13,13 +13,12 @@
 #include "link/SerialComponent.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTextCursor>
 #include <QTimer>
 
 // Resources of a static library are registered by hand, outside any namespace.
@@ -116,14 +115,12 @@ QString TForm1::statusText() const
 
 void TForm1::appendTrace(const QString &text)
 {
-    QTextCursor cursor(Memo1->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
+    Memo1.append(text);
 }
 
 void TForm1::clearTrace()
 {
-    Memo1->clear();
+    Memo1.clear();
 }
 
 void TForm1::changeEvent(QEvent *event)
@@ -136,7 +133,9 @@ void TForm1::changeEvent(QEvent *event)
 void TForm1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (!m_placedOnce && !m_fullWindow)
-        placeCentredClient(this, QSize(399, 197));
+    if (!m_placedOnce && !m_fullWindow) {
+        setFixedSize(399, 197);
+        centreOnScreenWithItsFrame(this);
+    }
     m_placedOnce = true;
 }

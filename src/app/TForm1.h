@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/TransmitTrace.h"
+
 #include <QMainWindow>
 #include <memory>
 
@@ -14,7 +16,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
-class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
@@ -100,7 +101,7 @@ public:
     QFrame *Bevel1 = nullptr;
     QTabWidget *Zakladka = nullptr;
     QStatusBar *Status = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
+    TransmitTrace Memo1;      // the hidden transmit trace
     QTimer *Timer3 = nullptr; // connection indicator, 50 ms, running from creation
     QTimer *Timer1 = nullptr; // card read, 100 ms, stopped
     Table *Table1 = nullptr;  // users, osoby.dbf
@@ -135,7 +136,7 @@ private:
     void createMenu();
     void createNotebook(QWidget *client);
     void createStatusBar();
-    void createHiddenParts(QWidget *client);
+    void createHiddenParts();
     void connectHandlers();
     // TForm1Startup.cpp
     void openTables(const QString &workingDirectory);

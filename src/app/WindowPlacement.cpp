@@ -1,9 +1,11 @@
 #include "app/WindowPlacement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -15,18 +17,26 @@ QMargins frameMargins(const QWidget *window)
             frame.bottom() - client.bottom()};
 }
 
-} // namespace
+// Centres its window again at the window's first expose, then leaves.
+class CentreWhenFramed : public QObject {
+public:
+    explicit CentreWhenFramed(QWidget *window) : QObject(window), m_window(window) {}
 
-void placeCentredClient(QWidget *window, QSize client)
-{
-    const QMargins frame = frameMargins(window);
-    window->setFixedSize(client);
-    const QSize outer = client.grownBy(frame);
-    const QScreen *screen = window->screen();
-    const QRect area = screen ? screen->geometry() : QRect(QPoint(0, 0), outer);
-    window->move(area.left() + (area.width() - outer.width()) / 2,
-                 area.top() + (area.height() - outer.height()) / 2);
-}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            centreOnScreen(m_window);
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
+} // namespace
 
 void placeOuter(QWidget *window, const QRect &outer)
 {
@@ -43,4 +53,11 @@ void centreOnScreen(QWidget *window)
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
+}
+
+void centreOnScreenWithItsFrame(QWidget *window)
+{
+    centreOnScreen(window);
+    if (QWindow *handle = window->windowHandle(); handle && !handle->isExposed())
+        handle->installEventFilter(new CentreWhenFramed(window));
 }

@@ -8,11 +8,13 @@ class QWidget;
 // Placing a top-level window by its outer size (frame included) or by its client area. The
 // frame is what the window system reports once the window is shown; before that it counts as none.
 
-// Fixes the client area at the given size and centres the whole window on its screen.
-void placeCentredClient(QWidget *window, QSize client);
-
 // Fixes the window's outer size and puts its top-left corner at the given point.
 void placeOuter(QWidget *window, const QRect &outer);
 
 // Moves the whole window, frame included, to the centre of the primary screen's available area.
 void centreOnScreen(QWidget *window);
+
+// Centres the whole window now and once more when it first comes on the screen: a window manager
+// adds its frame only then, so a window centred before counts a frame of none and stands off
+// centre by half its caption bar. Call it as the window is shown.
+void centreOnScreenWithItsFrame(QWidget *window);

@@ -2,6 +2,7 @@
 #include "app/PlatformError.h"
 #include "app/SettingsDefaults.h"
 #include "common/TestSupport.h"
+#include "link/ProgrammerLink.h"
 #include "link/SerialComponent.h"
 #include "records/FieldLink.h"
 #include "records/Table.h"
@@ -9,6 +10,7 @@
 #include "records/TableModel.h"
 #include "records/TableSchemas.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +19,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -61,7 +62,6 @@ void verifyFullWindow(TForm1 &form)
     QVERIFY(form.Zakladka->isVisible());
     QVERIFY(form.Status->isVisible());
     QVERIFY(form.Bevel1->isVisible());
-    QVERIFY(!form.Memo1->isVisible());
     QVERIFY(form.MainMenu1->isVisible());
     for (QMenu *topLevel : {form.Edycja1, form.Port1, form.Pomoc1})
         QVERIFY(topLevel->menuAction()->isVisible());
@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(form.Timer3->interval(), 50);
         QVERIFY(!form.Timer1->isActive());
         QCOMPARE(form.Timer1->interval(), 100);
-        QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("Memo\n1"));
+        QCOMPARE(form.Memo1.toPlainText(), QStringLiteral("Memo\n1"));
         QVERIFY(!form.rs->Active());
 
         // first run: the key written, the settings loaded, COM1 selected, nothing connected
@@ -148,8 +148,8 @@ private slots:
             QCOMPARE(form.Zakladka->tabText(i), tabs[i]);
             QCOMPARE(form.Zakladka->widget(i)->objectName(), pages[i]);
         }
-        for (const char *name : {"Image1", "Edit5", "BitBtn1", "Bevel1", "Zakladka", "Status", "Memo1",
-                                 "Edit1", "Edit2", "MainMenu1"}) {
+        for (const char *name :
+             {"Image1", "Edit5", "BitBtn1", "Bevel1", "Zakladka", "Status", "Edit1", "Edit2", "MainMenu1"}) {
             const QWidget *control = form.findChild<QWidget *>(QString::fromLatin1(name));
             QVERIFY2(control, name);
             QVERIFY2(!control->accessibleName().isEmpty(), name);
@@ -436,11 +436,31 @@ private slots:
         TForm1 &form = fixture.create();
         form.Rozcz1->trigger(); // "Disconnect" with the link closed traces its stop command
         form.Rozcz1->trigger();
-        QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("Memo\n1 5A 03 09 50 5A 03 09 50"));
+        QCOMPARE(form.Memo1.toPlainText(), QStringLiteral("Memo\n1 5A 03 09 50 5A 03 09 50"));
         form.clearTrace();
-        QCOMPARE(form.Memo1->toPlainText(), QString());
+        QCOMPARE(form.Memo1.toPlainText(), QString());
         QVERIFY(boxes.boxes.isEmpty());
         QCOMPARE(fixture.state.Connected, 0);
+    }
+
+    // Reads, connects and disconnects never empty the trace, so it grows all day: tracing a frame must
+    // not lay the trace out as text, which costs time in its whole length for every frame.
+    void tracingLaysOutNoText()
+    {
+        MainWindowFixture fixture;
+        TForm1 &form = fixture.create();
+        int layouts = 0;
+        for (QAbstractTextDocumentLayout *layout : form.findChildren<QAbstractTextDocumentLayout *>()) {
+            connect(layout, &QAbstractTextDocumentLayout::update, [&layouts] { ++layouts; });
+            connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, [&layouts] { ++layouts; });
+        }
+        QString expected = QStringLiteral("Memo\n1");
+        for (int frame = 0; frame < 1000; ++frame) {
+            form.link().SendFrame(QByteArray("\x5A\x03\x08\x51", 4));
+            expected += QStringLiteral(" 5A 03 08 51");
+        }
+        QCOMPARE(layouts, 0);
+        QCOMPARE(form.Memo1.toPlainText(), expected);
     }
 
     void closingEndsTheProgram()

@@ -19,7 +19,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -214,7 +213,7 @@ private slots:
         QCOMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes[0].text, text);
         QCOMPARE(boxes.boxes[0].caption, QStringLiteral("No connection"));
-        QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("Memo\n1")); // nothing sent
+        QCOMPARE(form.Memo1.toPlainText(), QStringLiteral("Memo\n1")); // nothing sent
     }
 
     void modeChoiceShowsTheOldCode()

@@ -138,6 +138,43 @@ private slots:
         QVERIFY2(result.error.reason.contains(reason), qPrintable(result.error.reason));
     }
 
+    // A damaged or hostile file with a great many values or keys is read in time proportional to its
+    // size: at these sizes a reading that compares every name with every earlier one runs for many
+    // minutes, far past the suite's timeout.
+    void hugeFileIsReadWhole_data()
+    {
+        QTest::addColumn<int>("keys");
+        QTest::addColumn<int>("valuesPerKey");
+        QTest::newRow("values in one key") << 1 << 150000;
+        QTest::newRow("keys of one value") << 150000 << 1;
+    }
+    void hugeFileIsReadWhole()
+    {
+        QFETCH(int, keys);
+        QFETCH(int, valuesPerKey);
+        QByteArray content = "REGEDIT4\n";
+        for (int key = 0; key < keys; ++key) {
+            content += "\n[HKEY_CURRENT_USER\\K" + QByteArray::number(key) + "]\n";
+            for (int value = 0; value < valuesPerKey; ++value)
+                content +=
+                    "\"v" + QByteArray::number(value) + "\"=dword:" + QByteArray::number(value, 16) + "\n";
+        }
+        // the first key and its first value again, spelt otherwise: they are replaced in place
+        content += "[hkey_current_user\\k0]\n\"V0\"=\"again\"\n";
+
+        const regfile::ParseResult result = regfile::parse(content);
+        QVERIFY2(result.document, qPrintable(result.error.reason));
+        QCOMPARE(result.document->sections.size(), keys);
+        const regfile::Section &first = result.document->sections.first();
+        QCOMPARE(first.path, QStringLiteral("HKEY_CURRENT_USER\\K0"));
+        QCOMPARE(first.values.size(), valuesPerKey);
+        QCOMPARE(first.values.first().name, QStringLiteral("v0"));
+        QCOMPARE(first.values.first().text, QStringLiteral("again"));
+        const regfile::Section &last = result.document->sections.last();
+        QCOMPARE(last.path, QStringLiteral("HKEY_CURRENT_USER\\K%1").arg(keys - 1));
+        QCOMPARE(last.values.last().dword, uint32_t(valuesPerKey - 1));
+    }
+
     void dataSizeFollowsTheRegistry()
     {
         // texts count as UTF-16 with their closing zero: "1" is four bytes, "12" six
