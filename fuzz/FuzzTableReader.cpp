@@ -3,10 +3,10 @@
 // writing and one edit is posted, which drives the memo append and record write paths; a refresh
 // then must leave the table showing exactly what a fresh reader finds in the files.
 #include "FuzzInput.h"
-#include "app/PlatformError.h"
-#include "records/FileWriter.h"
-#include "records/Table.h"
-#include "records/TableStore.h"
+#include "platform/base/PlatformError.h"
+#include "platform/dbase/FileWriter.h"
+#include "platform/dbase/Table.h"
+#include "platform/dbase/TableStore.h"
 
 #include <QDir>
 #include <QFile>

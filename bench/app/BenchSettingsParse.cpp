@@ -2,7 +2,7 @@
 // for N from 10,000 to 160,000. Prints the median of a few parses of each, in milliseconds; time
 // proportional to N doubles from one line to the next.
 //   bench_settings_parse [RUNS]   (default 3)
-#include "app/RegFileFormat.h"
+#include "platform/registry/RegFileFormat.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -3,13 +3,13 @@
 // doubled from 12,000 characters up to LARGEST, prints the mean time per frame of the last 100 frames.
 // Time per frame that stays flat as the trace grows makes tracing linear in all.
 //   bench_transmit_trace [LARGEST]   (default 96,000 characters; QT_QPA_PLATFORM=offscreen unless set)
-#include "app/MessageBox.h"
-#include "app/PlatformError.h"
-#include "app/ProgramState.h"
-#include "app/RegFileSettingsStore.h"
 #include "app/TForm1.h"
 #include "link/ProgrammerLink.h"
-#include "records/TableCreator.h"
+#include "platform/base/PlatformError.h"
+#include "platform/registry/RegFileSettingsStore.h"
+#include "platform/ui/MessageBox.h"
+#include "records/TableSchemas.h"
+#include "state/ProgramState.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,7 +31,7 @@ int main(int argc, char **argv)
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     try {
-        dbf::createProgramTables(tables.path());
+        schemas::createProgramTables(tables.path());
         ProgramState state;
         RegFileSettingsStore settings(RegFileSettingsStore::defaultFolder());
         TForm1 form(state, settings, tables.path());

@@ -9,13 +9,13 @@
 //   bench_link_card_write [writes]     (default 5)
 
 #include "SimulatorProcess.h"
-#include "app/Pause.h"
-#include "app/ProgramState.h"
 #include "card/CardPassword.h"
 #include "card/CardWriter.h"
 #include "card/TForm3.h"
 #include "link/ProgrammerLink.h"
-#include "link/SerialComponent.h"
+#include "platform/base/Pause.h"
+#include "platform/serial/SerialComponent.h"
+#include "state/ProgramState.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "FullSizeTables.h"
 
-#include "records/FileWriter.h"
-#include "records/Table.h"
-#include "records/TableCreator.h"
+#include "platform/dbase/FileWriter.h"
+#include "platform/dbase/Table.h"
+#include "records/TableSchemas.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -20,7 +20,7 @@ public:
 
 void generateTables(const QString &dir, int userCount)
 {
-    dbf::createProgramTables(dir);
+    schemas::createProgramTables(dir);
     GeneratorWriter writer;
     QRandomGenerator random(20240611);
 

@@ -4,13 +4,13 @@
 // bench_pages [TEXT] runs only the measurements whose name holds TEXT; with DORVANE_BENCH_NO_FSYNC=1
 // the tables store without waiting for the disk, which shows the program's own share of each time.
 #include "FullSizeTables.h"
-#include "app/MessageBox.h"
-#include "app/PlatformError.h"
-#include "records/DBEdit.h"
-#include "records/FileWriter.h"
+#include "platform/base/PlatformError.h"
+#include "platform/dbase/FileWriter.h"
+#include "platform/dbase/Table.h"
+#include "platform/dbcontrols/DBEdit.h"
+#include "platform/ui/MessageBox.h"
 #include "records/GroupsPage.h"
 #include "records/ReadersPage.h"
-#include "records/Table.h"
 #include "records/UsersPage.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // Shows the three register pages in a notebook of the main window's size, over a few sample records,
 // and saves a picture of each: pages_screenshot OUTDIR (run under a display or xvfb-run).
+#include "platform/dbase/Table.h"
 #include "records/GroupsPage.h"
 #include "records/ReadersPage.h"
-#include "records/Table.h"
-#include "records/TableCreator.h"
+#include "records/TableSchemas.h"
 #include "records/UsersPage.h"
 
 #include <QApplication>
@@ -59,7 +59,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QTemporaryDir dir;
-    dbf::createProgramTables(dir.path());
+    schemas::createProgramTables(dir.path());
     Table users(dir.filePath(QStringLiteral("osoby.dbf")));
     Table groups(dir.filePath(QStringLiteral("grupa.dbf")));
     Table readers(dir.filePath(QStringLiteral("sprzet.dbf")));

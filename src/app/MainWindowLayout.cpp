@@ -1,8 +1,8 @@
 // The controls of the main window, placed in pixels as the window's definition places them.
 #include "app/TForm1.h"
 
-#include "app/WindowFont.h"
-#include "records/SystemColour.h"
+#include "platform/ui/SystemColour.h"
+#include "platform/ui/WindowFont.h"
 
 #include <QApplication>
 #include <QFrame>

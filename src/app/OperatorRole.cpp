@@ -1,6 +1,6 @@
 #include "app/OperatorRole.h"
 
-#include "records/SystemColour.h"
+#include "platform/ui/SystemColour.h"
 
 #include <QLineEdit>
 #include <QWidget>

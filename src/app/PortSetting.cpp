@@ -1,8 +1,8 @@
 #include "app/PortSetting.h"
 
-#include "app/ProgramState.h"
-#include "app/SettingsDefaults.h"
-#include "app/SettingsStore.h"
+#include "platform/registry/SettingsStore.h"
+#include "state/ProgramState.h"
+#include "state/SettingsDefaults.h"
 
 void SavePortSetting(const ProgramState &state, SettingsStore &store)
 {

@@ -1,12 +1,12 @@
-#include "app/MessageBox.h"
-#include "app/PlatformError.h"
-#include "app/ProgramState.h"
-#include "app/RegFileSettingsStore.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
-#include "app/WindowFont.h"
 #include "card/TForm3.h"
 #include "card/TForm4.h"
+#include "platform/base/PlatformError.h"
+#include "platform/registry/RegFileSettingsStore.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/WindowFont.h"
+#include "state/ProgramState.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,13 +1,13 @@
 #include "app/SettingPage.h"
 
 #include "app/Contact.h"
-#include "app/HandlerGuard.h"
-#include "app/IntegerText.h"
-#include "app/MessageBox.h"
-#include "app/ProgramState.h"
-#include "app/SettingsDefaults.h"
-#include "app/SettingsStore.h"
-#include "app/ShellOpen.h"
+#include "platform/base/IntegerText.h"
+#include "platform/registry/SettingsStore.h"
+#include "platform/shell/ShellOpen.h"
+#include "platform/ui/HandlerGuard.h"
+#include "platform/ui/MessageBox.h"
+#include "state/ProgramState.h"
+#include "state/SettingsDefaults.h"
 
 #include <QGroupBox>
 #include <QLabel>

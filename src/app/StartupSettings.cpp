@@ -1,10 +1,10 @@
 #include "app/StartupSettings.h"
 
-#include "app/IntegerText.h"
-#include "app/PlatformError.h"
-#include "app/ProgramState.h"
-#include "app/SettingsDefaults.h"
-#include "app/SettingsStore.h"
+#include "platform/base/IntegerText.h"
+#include "platform/base/PlatformError.h"
+#include "platform/registry/SettingsStore.h"
+#include "state/ProgramState.h"
+#include "state/SettingsDefaults.h"
 
 #include <optional>
 
@@ -47,7 +47,7 @@ void LoadStartupSettings(ProgramState &state, SettingsStore &store, const Startu
 
     // The devices behind the ports are read whatever became of the load, so that "Connect" never
     // falls back to a standard device the key maps elsewhere.
-    const ComDevicesReading devices = ReadComDevices(store);
+    const ComDevicesReading devices = ReadComDevices(store, settings::KeyName);
     view.setDevicePaths(devices.devices);
     if (!failure) {
         if (state.PortNumber >= 1 && state.PortNumber <= 4)

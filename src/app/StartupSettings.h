@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ComDevices.h"
+#include "platform/serial/ComDevices.h"
 
 #include <QString>
 #include <functional>

@@ -1,16 +1,16 @@
 #include "app/TForm1.h"
 
-#include "app/HandlerGuard.h"
-#include "app/ShellOpen.h"
 #include "app/TForm2.h"
-#include "app/WindowPlacement.h"
 #include "card/CardReader.h"
 #include "card/CardWriter.h"
 #include "issuing/ReaderCardIssuer.h"
 #include "issuing/UserCardIssuer.h"
 #include "issuing/WithdrawalIssuer.h"
 #include "link/ProgrammerLink.h"
-#include "link/SerialComponent.h"
+#include "platform/serial/SerialComponent.h"
+#include "platform/shell/ShellOpen.h"
+#include "platform/ui/HandlerGuard.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QEvent>

@@ -2,13 +2,13 @@
 // over the link, the tables and the card windows TForm3 and TForm4.
 #include "app/TForm1.h"
 
-#include "app/HandlerGuard.h"
 #include "card/CardReader.h"
 #include "card/CardWriter.h"
 #include "card/TForm4.h"
 #include "issuing/ReaderCardIssuer.h"
 #include "issuing/UserCardIssuer.h"
 #include "issuing/WithdrawalIssuer.h"
+#include "platform/ui/HandlerGuard.h"
 #include "records/ReadersPage.h"
 #include "records/UsersPage.h"
 

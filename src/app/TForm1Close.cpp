@@ -2,9 +2,9 @@
 // before the program ends.
 #include "app/TForm1.h"
 
-#include "app/MessageBox.h"
-#include "app/PlatformError.h"
-#include "records/Table.h"
+#include "platform/base/PlatformError.h"
+#include "platform/dbase/Table.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QCloseEvent>
 

@@ -2,10 +2,10 @@
 #include "app/TForm1.h"
 
 #include "app/Login.h"
-#include "app/MessageBox.h"
 #include "app/OperatorRole.h"
-#include "app/ProgramState.h"
-#include "app/WindowPlacement.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/WindowPlacement.h"
+#include "state/ProgramState.h"
 
 #include <QAction>
 #include <QFrame>

@@ -4,7 +4,7 @@
 #include "app/TForm1.h"
 
 #include "app/SettingPage.h"
-#include "records/DataSource.h"
+#include "platform/dbcontrols/DataSource.h"
 #include "records/GroupsPage.h"
 #include "records/ReadersPage.h"
 #include "records/UsersPage.h"

@@ -1,12 +1,12 @@
 // Creation of the main window: its tables, the create event and the port setting.
 #include "app/TForm1.h"
 
-#include "app/HandlerGuard.h"
 #include "app/PortSetting.h"
 #include "app/StartupSettings.h"
 #include "link/ProgrammerLink.h"
-#include "link/SerialComponent.h"
-#include "records/Table.h"
+#include "platform/dbase/Table.h"
+#include "platform/serial/SerialComponent.h"
+#include "platform/ui/HandlerGuard.h"
 #include "records/TableSchemas.h"
 
 #include <QAction>

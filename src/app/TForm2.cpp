@@ -1,8 +1,8 @@
 #include "app/TForm2.h"
 
 #include "app/Contact.h"
-#include "app/HandlerGuard.h"
-#include "app/WindowPlacement.h"
+#include "platform/ui/HandlerGuard.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QPushButton>
 #include <QTextEdit>

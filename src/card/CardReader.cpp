@@ -1,16 +1,16 @@
 #include "card/CardReader.h"
 
-#include "app/HandlerGuard.h"
-#include "app/MessageBox.h"
-#include "app/Pause.h"
-#include "app/ProgramState.h"
 #include "card/CardCode.h"
 #include "card/TForm3.h"
 #include "card/TForm4.h"
 #include "link/Frame.h"
 #include "link/ProgrammerLink.h"
-#include "link/SerialComponent.h"
-#include "records/Table.h"
+#include "platform/base/Pause.h"
+#include "platform/dbase/Table.h"
+#include "platform/serial/SerialComponent.h"
+#include "platform/ui/HandlerGuard.h"
+#include "platform/ui/MessageBox.h"
+#include "state/ProgramState.h"
 
 #include <QLabel>
 #include <QProgressBar>

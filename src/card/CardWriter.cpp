@@ -1,11 +1,11 @@
 #include "card/CardWriter.h"
 
-#include "app/Pause.h"
 #include "card/CardCode.h"
 #include "card/TForm3.h"
 #include "link/Frame.h"
 #include "link/ProgrammerLink.h"
-#include "link/SerialComponent.h"
+#include "platform/base/Pause.h"
+#include "platform/serial/SerialComponent.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #include "card/TForm3.h"
 
-#include "app/WindowPlacement.h"
-#include "card/WindowOnScreen.h"
+#include "platform/ui/WindowOnScreen.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 #include "card/TForm4.h"
 
-#include "app/HandlerGuard.h"
-#include "app/WindowPlacement.h"
-#include "records/AccessibleControls.h"
-#include "records/DataSource.h"
-#include "records/Table.h"
+#include "platform/dbase/Table.h"
+#include "platform/dbcontrols/AccessibleControls.h"
+#include "platform/dbcontrols/DataSource.h"
+#include "platform/ui/HandlerGuard.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "issuing/GroupRights.h"
 
-#include "records/Table.h"
+#include "platform/dbase/Table.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 #include "issuing/IssueCard.h"
 
-#include "app/MessageBox.h"
 #include "card/CardPassword.h"
 #include "card/CardWriter.h"
+#include "platform/ui/MessageBox.h"
 
 bool IssueCard(CardWriter &writer, int32_t systemCode, int32_t cardNumber, int index,
                const CardPayload &payload)

@@ -1,6 +1,6 @@
 #include "issuing/IssuingChecks.h"
 
-#include "app/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 
 namespace {
 constexpr qint64 kHighestCardNumber = 65535;

@@ -1,12 +1,12 @@
 #include "issuing/ReaderCardIssuer.h"
 
-#include "app/IntegerText.h"
-#include "app/MessageBox.h"
-#include "app/ProgramState.h"
 #include "issuing/IssueCard.h"
 #include "issuing/IssuingChecks.h"
 #include "issuing/ReaderCardPayload.h"
-#include "records/Table.h"
+#include "platform/base/IntegerText.h"
+#include "platform/dbase/Table.h"
+#include "platform/ui/MessageBox.h"
+#include "state/ProgramState.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "issuing/UserCardIssuer.h"
 
-#include "app/ProgramState.h"
 #include "issuing/GroupRights.h"
 #include "issuing/IssueCard.h"
 #include "issuing/IssuingChecks.h"
 #include "issuing/UserCardPayload.h"
-#include "records/Table.h"
+#include "platform/dbase/Table.h"
+#include "state/ProgramState.h"
 
 #include <QCheckBox>
 

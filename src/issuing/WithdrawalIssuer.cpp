@@ -1,10 +1,10 @@
 #include "issuing/WithdrawalIssuer.h"
 
-#include "app/ProgramState.h"
 #include "issuing/IssueCard.h"
 #include "issuing/IssuingChecks.h"
 #include "issuing/UserCardPayload.h"
-#include "records/Table.h"
+#include "platform/dbase/Table.h"
+#include "state/ProgramState.h"
 
 WithdrawalIssuer::WithdrawalIssuer(ProgramState &state, CardWriter &writer, Table &users)
     : m_state(state), m_writer(writer), m_users(users)

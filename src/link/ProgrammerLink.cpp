@@ -1,10 +1,10 @@
 #include "link/ProgrammerLink.h"
 
-#include "app/HandlerGuard.h"
-#include "app/ProgramState.h"
 #include "link/Frame.h"
 #include "link/IndicatorText.h"
-#include "link/SerialComponent.h"
+#include "platform/serial/SerialComponent.h"
+#include "platform/ui/HandlerGuard.h"
+#include "state/ProgramState.h"
 
 #include <QTimer>
 

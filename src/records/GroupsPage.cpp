@@ -1,16 +1,16 @@
 #include "records/GroupsPage.h"
 
-#include "app/HandlerGuard.h"
-#include "records/AppendRecord.h"
-#include "records/DBCheckBox.h"
-#include "records/DBEdit.h"
-#include "records/DBGrid.h"
-#include "records/DBMemo.h"
-#include "records/DataSource.h"
+#include "platform/dbase/AppendRecord.h"
+#include "platform/dbase/Table.h"
+#include "platform/dbcontrols/DBCheckBox.h"
+#include "platform/dbcontrols/DBEdit.h"
+#include "platform/dbcontrols/DBGrid.h"
+#include "platform/dbcontrols/DBMemo.h"
+#include "platform/dbcontrols/DataSource.h"
+#include "platform/ui/HandlerGuard.h"
+#include "platform/ui/SystemColour.h"
 #include "records/PageWidgets.h"
-#include "records/SystemColour.h"
 #include "records/TableSchemas.h"
-#include "records/Table.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "records/PageWidgets.h"
 
-#include "records/AccessibleControls.h"
+#include "platform/dbcontrols/AccessibleControls.h"
 
 #include <QButtonGroup>
 #include <QLabel>

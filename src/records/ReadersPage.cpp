@@ -1,17 +1,17 @@
 #include "records/ReadersPage.h"
 
-#include "app/HandlerGuard.h"
-#include "app/MessageBox.h"
-#include "records/AppendRecord.h"
-#include "records/DBCheckBox.h"
-#include "records/DBComboBox.h"
-#include "records/DBEdit.h"
-#include "records/DBGrid.h"
-#include "records/DBMemo.h"
-#include "records/DataSource.h"
+#include "platform/dbase/AppendRecord.h"
+#include "platform/dbase/Table.h"
+#include "platform/dbcontrols/DBCheckBox.h"
+#include "platform/dbcontrols/DBComboBox.h"
+#include "platform/dbcontrols/DBEdit.h"
+#include "platform/dbcontrols/DBGrid.h"
+#include "platform/dbcontrols/DBMemo.h"
+#include "platform/dbcontrols/DataSource.h"
+#include "platform/ui/HandlerGuard.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/SystemColour.h"
 #include "records/PageWidgets.h"
-#include "records/SystemColour.h"
-#include "records/Table.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -59,4 +59,9 @@ QStringList boundFields(const TableSchema &schema)
     return names;
 }
 
+void createProgramTables(const QString &dir)
+{
+    dbf::createTables(dir, all());
+}
+
 } // namespace schemas

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/DbfTypes.h"
+#include "platform/dbase/TableCreator.h"
 
 #include <QList>
 #include <QString>
@@ -11,10 +11,7 @@
 // a number, "Lack of assignment!" in GROUP, and names of real length.
 namespace schemas {
 
-struct TableSchema {
-    QString fileName; // e.g. "osoby.dbf"
-    QList<dbf::FieldDef> fields;
-};
+using TableSchema = dbf::NewTable;
 
 // The GROUP of a user whose group was removed: removing a group writes it, and a user card
 // for such a user carries no rights.
@@ -24,6 +21,9 @@ TableSchema users();   // osoby.dbf
 TableSchema groups();  // grupa.dbf: ID_GRUPY, NAME, NOTES, then P1..P96 at positions 4..99
 TableSchema readers(); // sprzet.dbf
 QList<TableSchema> all();
+
+// The three tables, empty, in dir; refused whole if any of them is already there.
+void createProgramTables(const QString &dir);
 
 // The fields of a table that the pages' controls are bound to when the main window is made: every
 // field but the group number, which only the Groups page's "Add" names.

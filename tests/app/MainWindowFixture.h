@@ -1,10 +1,10 @@
 #pragma once
 
-#include "SettingsFixture.h"
-#include "app/ProgramState.h"
-#include "app/RegFileSettingsStore.h"
 #include "app/TForm1.h"
-#include "records/TableCreator.h"
+#include "platform/registry/RegFileSettingsStore.h"
+#include "platform/registry/SettingsFixture.h"
+#include "records/TableSchemas.h"
+#include "state/ProgramState.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -19,7 +19,7 @@ struct MainWindowFixture {
     RegFileSettingsStore store{RegFileSettingsStore::defaultFolder()};
     std::unique_ptr<TForm1> form;
 
-    MainWindowFixture() { dbf::createProgramTables(tables.path()); }
+    MainWindowFixture() { schemas::createProgramTables(tables.path()); }
 
     TForm1 &create()
     {

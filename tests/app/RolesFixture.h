@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ProgramState.h"
-#include "app/RegFileSettingsStore.h"
 #include "app/SettingPage.h"
+#include "platform/registry/RegFileSettingsStore.h"
+#include "state/ProgramState.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/ProgramState.h"
-#include "app/RegFileSettingsStore.h"
 #include "app/SettingPage.h"
-#include "app/SettingsDefaults.h"
+#include "platform/registry/RegFileSettingsStore.h"
+#include "state/ProgramState.h"
+#include "state/SettingsDefaults.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ShellOpen.h"
+#include "platform/shell/ShellOpen.h"
 
 #include <QList>
 

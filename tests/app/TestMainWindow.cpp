@@ -1,14 +1,14 @@
 #include "MainWindowFixture.h"
-#include "app/PlatformError.h"
-#include "app/SettingsDefaults.h"
 #include "common/TestSupport.h"
 #include "link/ProgrammerLink.h"
-#include "link/SerialComponent.h"
-#include "records/FieldLink.h"
-#include "records/Table.h"
-#include "records/TableCreator.h"
-#include "records/TableModel.h"
+#include "platform/base/PlatformError.h"
+#include "platform/dbase/Table.h"
+#include "platform/dbase/TableCreator.h"
+#include "platform/dbcontrols/FieldLink.h"
+#include "platform/dbcontrols/TableModel.h"
+#include "platform/serial/SerialComponent.h"
 #include "records/TableSchemas.h"
+#include "state/SettingsDefaults.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>

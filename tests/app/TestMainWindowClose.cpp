@@ -1,13 +1,13 @@
 // Closing the main window: what was typed and not yet stored reaches the tables first, and a store
 // that fails lets the operator try again or close without recording.
 #include "MainWindowFixture.h"
-#include "app/PlatformError.h"
 #include "common/TestSupport.h"
-#include "records/DBMemo.h"
-#include "records/FileWriter.h"
+#include "platform/base/PlatformError.h"
+#include "platform/dbase/FileWriter.h"
+#include "platform/dbase/Table.h"
+#include "platform/dbcontrols/DBMemo.h"
 #include "records/GroupsPage.h"
 #include "records/ReadersPage.h"
-#include "records/Table.h"
 #include "records/UsersPage.h"
 
 #include <QDir>

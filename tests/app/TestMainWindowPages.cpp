@@ -7,12 +7,12 @@
 #include "card/TForm3.h"
 #include "card/TForm4.h"
 #include "common/TestSupport.h"
-#include "records/DBCheckBox.h"
-#include "records/DBEdit.h"
-#include "records/DataSource.h"
+#include "platform/dbase/Table.h"
+#include "platform/dbcontrols/DBCheckBox.h"
+#include "platform/dbcontrols/DBEdit.h"
+#include "platform/dbcontrols/DataSource.h"
 #include "records/GroupsPage.h"
 #include "records/ReadersPage.h"
-#include "records/Table.h"
 #include "records/UsersPage.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "app/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -4,10 +4,10 @@
 #include "app/OperatorRole.h"
 #include "common/TestSupport.h"
 #include "common/TextContrast.h"
+#include "platform/dbase/Table.h"
 #include "records/GroupsPage.h"
 #include "records/ReadersPage.h"
-#include "records/Table.h"
-#include "records/TableCreator.h"
+#include "records/TableSchemas.h"
 #include "records/UsersPage.h"
 
 #include <QLabel>
@@ -129,7 +129,7 @@ private slots:
     void userRoleOnTheRealPages()
     {
         QTemporaryDir tables;
-        dbf::createProgramTables(tables.path());
+        schemas::createProgramTables(tables.path());
         Table users(tables.filePath(QStringLiteral("osoby.dbf")));
         Table readers(tables.filePath(QStringLiteral("sprzet.dbf")));
         Table groups(tables.filePath(QStringLiteral("grupa.dbf")));

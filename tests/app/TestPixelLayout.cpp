@@ -4,10 +4,10 @@
 #include "MainWindowFixture.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
-#include "app/WindowFont.h"
 #include "card/TForm3.h"
 #include "card/TForm4.h"
 #include "common/TestSupport.h"
+#include "platform/ui/WindowFont.h"
 
 #include <QApplication>
 #include <QFontInfo>

@@ -1,7 +1,7 @@
 #include "SettingPageFixture.h"
 #include "ShellOpenRecorder.h"
-#include "app/MessageBox.h"
 #include "common/TestSupport.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QGroupBox>
 #include <QLabel>

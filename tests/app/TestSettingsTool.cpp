@@ -1,4 +1,4 @@
-#include "SettingsFixture.h"
+#include "platform/registry/SettingsFixture.h"
 
 #include <QProcess>
 #include <QTest>

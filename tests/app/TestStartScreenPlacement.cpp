@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 #include "WindowManagerDisplay.h"
-#include "app/SettingsDefaults.h"
 #include "common/TestSupport.h"
+#include "state/SettingsDefaults.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
-#include "SettingsFixture.h"
-#include "app/PlatformError.h"
 #include "app/PortSetting.h"
-#include "app/ProgramState.h"
-#include "app/RegFileSettingsStore.h"
 #include "app/StartupSettings.h"
+#include "platform/base/PlatformError.h"
+#include "platform/registry/RegFileSettingsStore.h"
+#include "platform/registry/SettingsFixture.h"
+#include "state/ProgramState.h"
 
 #include <QFileInfo>
 #include <QTest>

@@ -1,5 +1,4 @@
 #include "../link/PtyPair.h"
-#include "app/ProgramState.h"
 #include "card/CardCode.h"
 #include "card/CardPassword.h"
 #include "card/CardReader.h"
@@ -8,11 +7,12 @@
 #include "card/TForm4.h"
 #include "common/TestSupport.h"
 #include "link/ProgrammerLink.h"
-#include "link/SerialComponent.h"
-#include "records/DataSource.h"
-#include "records/Table.h"
-#include "records/TableCreator.h"
+#include "platform/dbase/Table.h"
+#include "platform/dbase/TableCreator.h"
+#include "platform/dbcontrols/DataSource.h"
+#include "platform/serial/SerialComponent.h"
 #include "records/TableSchemas.h"
+#include "state/ProgramState.h"
 
 #include <QAccessible>
 #include <QGuiApplication>

@@ -1,13 +1,13 @@
 #include "../link/PtyPair.h"
-#include "app/Pause.h"
-#include "app/ProgramState.h"
 #include "card/CardCode.h"
 #include "card/CardPassword.h"
 #include "card/CardWriter.h"
 #include "card/TForm3.h"
 #include "common/TestSupport.h"
 #include "link/ProgrammerLink.h"
-#include "link/SerialComponent.h"
+#include "platform/base/Pause.h"
+#include "platform/serial/SerialComponent.h"
+#include "state/ProgramState.h"
 
 #include <QLabel>
 #include <QProgressBar>

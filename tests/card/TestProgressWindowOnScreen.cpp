@@ -3,16 +3,16 @@
 // gauge at its current value. Run by progress-window-x11.sh, which provides the display, a window
 // manager or none, and a load on every core.
 
-#include "app/ProgramState.h"
 #include "card/CardPassword.h"
 #include "card/CardReader.h"
 #include "card/CardWriter.h"
 #include "card/TForm3.h"
 #include "card/TForm4.h"
-#include "card/WindowOnScreen.h"
 #include "link/ProgrammerLink.h"
-#include "link/SerialComponent.h"
-#include "records/Table.h"
+#include "platform/dbase/Table.h"
+#include "platform/serial/SerialComponent.h"
+#include "platform/ui/WindowOnScreen.h"
+#include "state/ProgramState.h"
 
 #include <QDir>
 #include <QGuiApplication>

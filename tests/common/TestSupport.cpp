@@ -1,6 +1,6 @@
 #include "common/TestSupport.h"
 
-#include "app/Pause.h"
+#include "platform/base/Pause.h"
 
 #include <QDir>
 #include <QFile>

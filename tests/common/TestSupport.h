@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QList>
 #include <QString>

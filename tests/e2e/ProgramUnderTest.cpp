@@ -1,18 +1,18 @@
 #include "ProgramUnderTest.h"
 
-#include "app/RegFileSettingsStore.h"
 #include "app/SettingPage.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "card/TForm3.h"
 #include "card/TForm4.h"
-#include "records/DBCheckBox.h"
-#include "records/DBEdit.h"
-#include "records/DBGrid.h"
+#include "platform/dbase/Table.h"
+#include "platform/dbcontrols/DBCheckBox.h"
+#include "platform/dbcontrols/DBEdit.h"
+#include "platform/dbcontrols/DBGrid.h"
+#include "platform/registry/RegFileSettingsStore.h"
 #include "records/GroupsPage.h"
 #include "records/ReadersPage.h"
-#include "records/Table.h"
-#include "records/TableCreator.h"
+#include "records/TableSchemas.h"
 #include "records/UsersPage.h"
 
 #include <QAction>
@@ -50,7 +50,7 @@ ProgramUnderTest::ProgramUnderTest()
               "\"sys_nr2\"=\"1\"\n\"admin\"=\"A\"\n\"admin2\"=\"U\"\n\"COM1\"=\"" +
               sim.devicePath().toLocal8Bit() + "\"\n");
     key.close();
-    dbf::createProgramTables(m_workingDirectory.path());
+    schemas::createProgramTables(m_workingDirectory.path());
 
     // As the program entry does it.
     m_store = std::make_unique<RegFileSettingsStore>(RegFileSettingsStore::defaultFolder());

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SimulatorProcess.h"
-#include "app/ProgramState.h"
 #include "common/TestSupport.h"
+#include "state/ProgramState.h"
 
 #include <QByteArray>
 #include <QList>

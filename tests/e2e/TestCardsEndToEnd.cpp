@@ -2,13 +2,13 @@
 // registers, writes configuration, user, duplicate and withdrawal cards, holds them to readers and
 // reads them back.
 #include "ProgramUnderTest.h"
-#include "app/Pause.h"
 #include "app/TForm1.h"
 #include "card/TForm3.h"
 #include "card/TForm4.h"
-#include "records/DBEdit.h"
+#include "platform/base/Pause.h"
+#include "platform/dbase/Table.h"
+#include "platform/dbcontrols/DBEdit.h"
 #include "records/ReadersPage.h"
-#include "records/Table.h"
 #include "records/UsersPage.h"
 
 #include <QLabel>

@@ -1,5 +1,4 @@
 #include "SimulatorProcess.h"
-#include "app/ProgramState.h"
 #include "card/CardCode.h"
 #include "card/CardPassword.h"
 #include "card/CardWriter.h"
@@ -7,7 +6,8 @@
 #include "common/TestSupport.h"
 #include "link/Frame.h"
 #include "link/ProgrammerLink.h"
-#include "link/SerialComponent.h"
+#include "platform/serial/SerialComponent.h"
+#include "state/ProgramState.h"
 
 #include <QTest>
 #include <QTimer>

@@ -68,7 +68,7 @@ IssuingFixture::IssuingFixture(const QList<UserRecord> &userRecords, const QList
                                                      [this] { trace.clear(); }, [] {}});
     writer = std::make_unique<CardWriter>(*link, form3, Timer1);
 
-    dbf::createProgramTables(dir.path());
+    schemas::createProgramTables(dir.path());
     users = openTable(dir.filePath(QStringLiteral("osoby.dbf")));
     groups = openTable(dir.filePath(QStringLiteral("grupa.dbf")));
     readers = openTable(dir.filePath(QStringLiteral("sprzet.dbf")));

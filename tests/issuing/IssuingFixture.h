@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/HandlerGuard.h"
-#include "app/ProgramState.h"
 #include "card/CardCode.h"
 #include "card/CardWriter.h"
 #include "card/TForm3.h"
@@ -10,11 +8,13 @@
 #include "issuing/UserCardIssuer.h"
 #include "issuing/WithdrawalIssuer.h"
 #include "link/ProgrammerLink.h"
-#include "link/SerialComponent.h"
+#include "platform/dbase/Table.h"
+#include "platform/dbase/TableCreator.h"
+#include "platform/serial/SerialComponent.h"
+#include "platform/ui/HandlerGuard.h"
 #include "records/ReadersPage.h"
-#include "records/Table.h"
-#include "records/TableCreator.h"
 #include "records/UsersPage.h"
+#include "state/ProgramState.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "IssuingFixture.h"
 
 #include "DoorReader.h"
-#include "app/Pause.h"
 #include "card/CardPassword.h"
 #include "common/TestSupport.h"
-#include "records/DBGrid.h"
+#include "platform/base/Pause.h"
+#include "platform/dbcontrols/DBGrid.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>
@@ -209,10 +209,7 @@ private slots:
 
     // A row click and a button click made during a write are handled after it, in their order: the
     // button serves the clicked record, and a raised index goes to the record whose card was written.
-    void clicksDuringAWriteServeTheClickedRecord_data()
-    {
-        addCardButtonRows();
-    }
+    void clicksDuringAWriteServeTheClickedRecord_data() { addCardButtonRows(); }
     void clicksDuringAWriteServeTheClickedRecord()
     {
         QFETCH(QString, button);
@@ -261,10 +258,7 @@ private slots:
 
     // A link lost during the write (the port's close event stores 0 into Connected) is told, and
     // nothing of the card is stored: the user stays current with the old index.
-    void lostLinkIsToldAndStoresNothing_data()
-    {
-        addCardButtonRows();
-    }
+    void lostLinkIsToldAndStoresNothing_data() { addCardButtonRows(); }
     void lostLinkIsToldAndStoresNothing()
     {
         QFETCH(QString, button);

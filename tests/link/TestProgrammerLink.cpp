@@ -1,10 +1,10 @@
 #include "PtyPair.h"
-#include "app/HandlerGuard.h"
-#include "app/ProgramState.h"
 #include "common/TestSupport.h"
 #include "link/IndicatorText.h"
 #include "link/ProgrammerLink.h"
-#include "link/SerialComponent.h"
+#include "platform/serial/SerialComponent.h"
+#include "platform/ui/HandlerGuard.h"
+#include "state/ProgramState.h"
 
 #include <QTest>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #include "PagesFixture.h"
 
-#include "records/DBGrid.h"
-#include "records/TableCreator.h"
-#include "records/TableModel.h"
+#include "platform/dbcontrols/DBGrid.h"
+#include "platform/dbcontrols/TableModel.h"
+#include "records/TableSchemas.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +12,7 @@
 
 ProgramTables::ProgramTables()
 {
-    dbf::createProgramTables(dir.path());
+    schemas::createProgramTables(dir.path());
     users = std::make_unique<Table>(path(QStringLiteral("osoby.dbf")));
     groups = std::make_unique<Table>(path(QStringLiteral("grupa.dbf")));
     readers = std::make_unique<Table>(path(QStringLiteral("sprzet.dbf")));

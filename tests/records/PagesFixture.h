@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/Table.h"
+#include "platform/dbase/Table.h"
 
 #include <QList>
 #include <QString>

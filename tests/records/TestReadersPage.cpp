@@ -2,14 +2,14 @@
 #include "ScreenReaderChecks.h"
 #include "common/TestSupport.h"
 #include "common/TextContrast.h"
-#include "records/DBCheckBox.h"
-#include "records/DBComboBox.h"
-#include "records/DBEdit.h"
-#include "records/DBGrid.h"
-#include "records/DBMemo.h"
+#include "platform/dbcontrols/DBCheckBox.h"
+#include "platform/dbcontrols/DBComboBox.h"
+#include "platform/dbcontrols/DBEdit.h"
+#include "platform/dbcontrols/DBGrid.h"
+#include "platform/dbcontrols/DBMemo.h"
+#include "platform/dbcontrols/TableModel.h"
 #include "records/GroupsPage.h"
 #include "records/ReadersPage.h"
-#include "records/TableModel.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,15 +1,14 @@
 #include "PagesFixture.h"
 #include "ScreenReaderChecks.h"
-#include "app/PlatformError.h"
 #include "common/TestSupport.h"
-#include "records/DBEdit.h"
-#include "records/DBGrid.h"
-#include "records/DBLookupComboBox.h"
-#include "records/DBMemo.h"
-#include "records/FileWriter.h"
-#include "records/TableModel.h"
+#include "platform/base/PlatformError.h"
+#include "platform/dbase/FileWriter.h"
+#include "platform/dbcontrols/DBEdit.h"
+#include "platform/dbcontrols/DBGrid.h"
+#include "platform/dbcontrols/DBLookupComboBox.h"
+#include "platform/dbcontrols/DBMemo.h"
+#include "platform/dbcontrols/TableModel.h"
 #include "records/UsersPage.h"
-
 
 #include <QAbstractItemView>
 #include <QCheckBox>

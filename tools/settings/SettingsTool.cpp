@@ -6,10 +6,10 @@
 //   dorvane-settings --help | --version
 //
 // A missing key is first created with the first run's values, as the program's first start would.
-#include "app/ComDevices.h"
-#include "app/PlatformError.h"
-#include "app/RegFileSettingsStore.h"
-#include "app/SettingsDefaults.h"
+#include "platform/base/PlatformError.h"
+#include "platform/registry/RegFileSettingsStore.h"
+#include "platform/serial/ComDevices.h"
+#include "state/SettingsDefaults.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -60,8 +60,8 @@ int setDevice(RegFileSettingsStore &store, const QString &portName, const QStrin
         store.openKey(settings::KeyName, true);
         settings::writeFirstRunValues(store);
     }
-    store.writeString(settings::devicePathValue(portNumber), device);
-    QTextStream(stdout) << settings::devicePathValue(portNumber) << " -> "
+    store.writeString(ComDevices::valueName(portNumber), device);
+    QTextStream(stdout) << ComDevices::valueName(portNumber) << " -> "
                         << (device.isEmpty() ? ComDevices::defaultPath(portNumber) : device) << " (" << file
                         << ")\n";
     return 0;

@@ -1,7 +1,7 @@
 #include "TableCheck.h"
 
-#include "app/PlatformError.h"
-#include "records/TableStore.h"
+#include "platform/base/PlatformError.h"
+#include "platform/dbase/TableStore.h"
 
 bool checkTable(const QString &path, QTextStream &out)
 {

@@ -1,8 +1,8 @@
 #include "TableDump.h"
 
 #include "JsonText.h"
-#include "app/PlatformError.h"
-#include "records/TableStore.h"
+#include "platform/base/PlatformError.h"
+#include "platform/dbase/TableStore.h"
 
 #include <QFileInfo>
 

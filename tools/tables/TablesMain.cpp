@@ -5,8 +5,8 @@
 //   dorvane-tables --help | --version
 #include "TableCheck.h"
 #include "TableDump.h"
-#include "app/PlatformError.h"
-#include "records/TableCreator.h"
+#include "platform/base/PlatformError.h"
+#include "records/TableSchemas.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -54,7 +54,7 @@ int main(int argc, char **argv)
     const QString &target = args[1];
     try {
         if (command == QLatin1String("create")) {
-            dbf::createProgramTables(target);
+            schemas::createProgramTables(target);
             out << "created osoby.dbf, grupa.dbf, sprzet.dbf with their memo files in " << target << '\n';
             return 0;
         }

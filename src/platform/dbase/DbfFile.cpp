@@ -1,0 +1,210 @@
+#include "platform/dbase/DbfFile.h"
+
+#include "platform/base/PlatformError.h"
+#include "platform/dbase/FileLock.h"
+#include "platform/dbase/FileWriter.h"
+
+#include <QFileInfo>
+
+namespace dbf {
+
+DbfFile::DbfFile(const QString &path) : m_path(path), m_file(path) {}
+
+DbfFile::~DbfFile()
+{
+    close();
+}
+
+QString DbfFile::fileName() const
+{
+    return QFileInfo(m_path).fileName();
+}
+
+void DbfFile::open(Mode mode)
+{
+    close();
+    m_mode = mode;
+    if (!QFileInfo::exists(m_path))
+        throw PlatformError(QStringLiteral("Table %1 does not exist.").arg(m_path));
+    const QIODevice::OpenMode openMode =
+        (mode == Mode::ReadWrite ? QIODevice::ReadWrite : QIODevice::ReadOnly) | QIODevice::Unbuffered;
+    if (!m_file.open(openMode))
+        throw PlatformError(QStringLiteral("Cannot open %1: %2.").arg(m_path, m_file.errorString()));
+    if (mode == Mode::ReadWrite) {
+        if (!tryLockExclusive(m_file)) {
+            m_file.close();
+            throw PlatformError(
+                QStringLiteral("%1 is in use by another copy of the program.").arg(fileName()));
+        }
+        m_locked = true;
+    }
+    try {
+        readAll();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void DbfFile::reload()
+{
+    readAll();
+}
+
+bool DbfFile::unchangedSinceRead()
+{
+    const FileStamp now = FileStamp::of(m_file);
+    if (!now.sameFileState(m_stamp))
+        return false;
+    if (m_stamp.isSettled())
+        return true;
+    // The bytes are read after the new stamp was taken, so a match makes that stamp trustworthy.
+    if (!contentsMatch())
+        return false;
+    m_stamp = now;
+    return true;
+}
+
+bool DbfFile::contentsMatch()
+{
+    // Read in pieces small enough to stay in the processor's cache while compared. Not through a
+    // map of the file: a file cut short by another writer meanwhile would fault on access.
+    if (!m_file.seek(0))
+        return false;
+    constexpr qint64 kPiece = 128 * 1024;
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    const qint64 expected = m_image.size() + m_tail.size();
+    qint64 at = 0;
+    while (true) {
+        const qint64 got = m_file.read(piece.data(), kPiece);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return at == expected;
+        if (at + got > expected)
+            return false;
+        // The part held in the image, then the part held in the tail.
+        const qint64 inImage = qBound<qint64>(0, m_image.size() - at, got);
+        if (memcmp(piece.constData(), m_image.constData() + at, size_t(inImage)) != 0)
+            return false;
+        const qint64 tailAt = at + inImage - m_image.size();
+        if (memcmp(piece.constData() + inImage, m_tail.constData() + tailAt, size_t(got - inImage)) != 0)
+            return false;
+        at += got;
+    }
+}
+
+void DbfFile::restamp()
+{
+    m_stamp = FileStamp::of(m_file);
+    m_stamp.distrust();
+}
+
+void DbfFile::close()
+{
+    if (m_locked)
+        unlock(m_file);
+    m_locked = false;
+    m_file.close();
+    m_image.clear();
+    m_tail.clear();
+    m_stamp = FileStamp();
+    m_rows = 0;
+    m_findings.clear();
+}
+
+void DbfFile::readAll()
+{
+    // Stamped before reading: a write during the read shows as a change at the next look.
+    FileStamp stamp = FileStamp::of(m_file);
+    if (!m_file.seek(0))
+        throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
+    QByteArray bytes = m_file.readAll();
+    if (m_file.error() != QFileDevice::NoError)
+        throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
+    DbfHeader header = DbfHeader::parse(bytes, fileName());
+
+    QList<Finding> findings;
+    const qint64 body = bytes.size() - header.headerLength;
+    const qint64 whole = body / header.recordLength;
+    const qint64 rest = body % header.recordLength;
+    const qint64 rows = qMin<qint64>(header.recordCount, whole);
+    const qint64 afterRows = header.headerLength + rows * header.recordLength;
+    const QByteArray tail = bytes.mid(afterRows);
+    if (header.recordCount > whole) {
+        QString text = QStringLiteral("the header counts %1 records but only %2 are present")
+                           .arg(header.recordCount)
+                           .arg(whole);
+        if (rest > 0 && !(rest == 1 && tail == "\x1A"))
+            text += QStringLiteral(", and the last record is cut short (%1 of %2 bytes)")
+                        .arg(rest)
+                        .arg(header.recordLength);
+        findings.append({Finding::Level::Error, text + QStringLiteral("; %1 records are read").arg(whole)});
+    } else if (tail.isEmpty()) {
+        findings.append(
+            {Finding::Level::Note, QStringLiteral("the end mark (1A) after the last record is missing")});
+    } else if (tail != "\x1A") {
+        const qint64 uncounted = (tail.size() - (tail.endsWith('\x1A') ? 1 : 0)) / header.recordLength;
+        findings.append(
+            {Finding::Level::Note,
+             uncounted > 0
+                 ? QStringLiteral("%1 uncounted record(s) after the last counted one are ignored")
+                       .arg(uncounted)
+                 : QStringLiteral("%1 stray byte(s) after the last record are ignored").arg(tail.size())});
+    }
+    m_tail = bytes.mid(afterRows);
+    bytes.truncate(afterRows);
+    m_image = std::move(bytes);
+    m_stamp = stamp;
+    m_header = std::move(header);
+    m_rows = static_cast<int>(rows);
+    m_findings = std::move(findings);
+}
+
+void DbfFile::writeRecord(int row, const QByteArray &bytes, FileWriter &writer)
+{
+    Q_ASSERT(bytes.size() == m_header.recordLength && row >= 0 && row < m_rows);
+    const qint64 position = m_header.headerLength + qint64(row) * m_header.recordLength;
+    writer.write(m_file, position, bytes);
+    writer.flush(m_file);
+    memcpy(m_image.data() + position, bytes.constData(), bytes.size());
+    restamp();
+}
+
+int DbfFile::appendRecord(const QByteArray &bytes, FileWriter &writer)
+{
+    Q_ASSERT(bytes.size() == m_header.recordLength);
+    const int row = m_rows;
+    const qint64 position = m_header.headerLength + qint64(row) * m_header.recordLength;
+    writer.write(m_file, position, bytes + '\x1A');
+    writer.flush(m_file);
+    // Memory follows only once the count is on disk: a failure before leaves an uncounted
+    // record that the next append overwrites.
+    const QDate today = QDate::currentDate();
+    const QByteArray dateAndCount = DbfHeader::dateAndCount(today, static_cast<quint32>(row + 1));
+    writer.write(m_file, 1, dateAndCount);
+    writer.flush(m_file);
+    memcpy(m_image.data() + 1, dateAndCount.constData(), dateAndCount.size());
+    m_image.append(bytes);
+    // The end mark now follows the new record, over the start of whatever followed the old last one.
+    m_tail = QByteArray("\x1A") + m_tail.mid(bytes.size() + 1);
+    m_rows = row + 1;
+    m_header.recordCount = static_cast<quint32>(m_rows);
+    m_header.updateYear = today.year() - 1900;
+    m_header.updateMonth = today.month();
+    m_header.updateDay = today.day();
+    restamp();
+    return row;
+}
+
+void DbfFile::markDeleted(int row, FileWriter &writer)
+{
+    Q_ASSERT(row >= 0 && row < m_rows);
+    const qint64 position = m_header.headerLength + qint64(row) * m_header.recordLength;
+    writer.write(m_file, position, QByteArrayView("*", 1));
+    writer.flush(m_file);
+    m_image[position] = '*';
+    restamp();
+}
+
+} // namespace dbf

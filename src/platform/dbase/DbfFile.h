@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/dbase/DbfHeader.h"
+#include "platform/dbase/FileStamp.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QStringList>
+
+namespace dbf {
+
+class FileWriter;
+
+// One damage or oddity found while reading a table file. Errors mean data was lost or cannot be
+// trusted; notes are leftovers that readers safely ignore (an uncounted record after a crash).
+struct Finding {
+    enum class Level { Note, Error };
+    Level level;
+    QString text;
+};
+
+// The table file itself: header and records held in memory, written in place in the crash-safe
+// order, and locked while open for writing. Rows are physical record numbers from 0, deleted ones
+// included.
+class DbfFile {
+public:
+    enum class Mode { ReadWrite, ReadOnly };
+
+    explicit DbfFile(const QString &path);
+    ~DbfFile();
+    DbfFile(const DbfFile &) = delete;
+    DbfFile &operator=(const DbfFile &) = delete;
+
+    // Opens and reads the file; throws PlatformError when missing, unreadable, damaged beyond
+    // reading or (ReadWrite) locked by another holder.
+    void open(Mode mode);
+    void reload(); // reads the file again, keeping the lock
+    // True when the file holds exactly what was last read or written: proven by its stamp alone
+    // when that is settled, otherwise by comparing the file's bytes with those held.
+    bool unchangedSinceRead();
+    void close();
+    bool isOpen() const { return m_file.isOpen(); }
+
+    const QString &path() const { return m_path; }
+    QString fileName() const;
+    const DbfHeader &header() const { return m_header; }
+    int rowCount() const { return m_rows; } // smaller of the header count and the whole records present
+    const char *record(int row) const
+    {
+        return m_image.constData() + m_header.headerLength + qsizetype(row) * m_header.recordLength;
+    }
+    bool isDeleted(int row) const { return *record(row) == '*'; }
+    const QList<Finding> &findings() const { return m_findings; }
+
+    // Stores a whole record over an existing row (one write, flushed).
+    void writeRecord(int row, const QByteArray &bytes, FileWriter &writer);
+    // Stores a new record after the last counted one with the end mark (one write, flushed), then
+    // the header's date and count (flushed). Returns the new row.
+    int appendRecord(const QByteArray &bytes, FileWriter &writer);
+    // Marks a row deleted by writing its one flag byte (flushed).
+    void markDeleted(int row, FileWriter &writer);
+
+private:
+    void readAll();
+    bool contentsMatch();
+    void restamp(); // after a write of our own
+
+    QString m_path;
+    QFile m_file;
+    Mode m_mode = Mode::ReadOnly;
+    bool m_locked = false;
+    QByteArray m_image; // header and the rows read, nothing after them
+    QByteArray m_tail;  // the file's bytes after the rows read (normally the end mark 1A)
+    FileStamp m_stamp;  // taken before the last read, or after the last write
+    DbfHeader m_header;
+    int m_rows = 0;
+    QList<Finding> m_findings;
+};
+
+} // namespace dbf
