@@ -13,17 +13,7 @@ else
   bin="$root/build/bin"
 fi
 
-missing=()
-for p in xvfb xauth xdotool imagemagick libdbd-xbase-perl; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$root/scripts/install-packages.sh" xvfb xauth xdotool imagemagick libdbd-xbase-perl
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
