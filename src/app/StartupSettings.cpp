@@ -11,11 +11,9 @@
 namespace {
 
 // Adds to a failure of an existing key how the operator gets going again.
-QString withRecovery(QString failure, const QString &keyLocation)
+QString withRecovery(const QString &failure, const QString &keyLocation)
 {
-    if (!failure.endsWith(QLatin1Char('.')))
-        failure += QLatin1Char('.');
-    return failure +
+    return WithFullStop(failure) +
            QStringLiteral("\nRepair the settings file %1, or remove it so that the next start writes "
                           "the defaults.")
                .arg(keyLocation);

@@ -13,10 +13,7 @@ enum CloseChoice { TryAgain, CloseWithoutRecording };
 
 QString notRecordedText(const QString &error)
 {
-    QString text = QStringLiteral("Changes were not recorded.\n") + error;
-    if (!text.endsWith(QLatin1Char('.')))
-        text += QLatin1Char('.');
-    return text;
+    return WithFullStop(QStringLiteral("Changes were not recorded.\n") + error);
 }
 } // namespace
 

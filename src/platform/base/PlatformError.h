@@ -14,3 +14,11 @@ public:
 private:
     QString m_message;
 };
+
+// A failure's message as the error box shows it: with a full stop at its end.
+inline QString WithFullStop(QString message)
+{
+    if (!message.endsWith(QLatin1Char('.')))
+        message += QLatin1Char('.');
+    return message;
+}

@@ -6,6 +6,14 @@
 
 namespace dbf::codec {
 
+QString withoutTrailingBlanks(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == QLatin1Char(' '))
+        --end;
+    return text.left(end);
+}
+
 namespace {
 // The bytes between the blanks and NULs that pad a field on either side.
 QByteArrayView withoutPadding(QByteArrayView raw)

@@ -26,6 +26,9 @@ std::optional<quint32> decodeMemoPointer(QByteArrayView raw);
 // Blank-padded whole number as numeric fields store it; nothing when blank or anything else.
 std::optional<qint64> decodeWholeNumber(QByteArrayView raw);
 
+// A text as a character field keeps it: without its trailing blanks.
+QString withoutTrailingBlanks(const QString &text);
+
 // Integer text (optional sign, digits, surrounding blanks) as a number; nothing when not one.
 std::optional<qint64> parseInteger(const QString &text);
 std::optional<double> parseDecimal(const QString &text);

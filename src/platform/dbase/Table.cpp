@@ -1,6 +1,7 @@
 #include "platform/dbase/Table.h"
 
 #include "platform/base/PlatformError.h"
+#include "platform/dbase/FieldCodec.h"
 #include "platform/dbase/FileWriter.h"
 #include "platform/dbase/TablePrivate.h"
 
@@ -502,10 +503,7 @@ bool Table::valueMatches(const QVariant &stored, const QVariant &wanted, Qt::Cas
     case QMetaType::Bool:
         return wanted.toBool() == stored.toBool() && !wantedEmpty;
     default: {
-        QString text = wanted.toString();
-        while (text.endsWith(QLatin1Char(' ')))
-            text.chop(1);
-        return stored.toString().compare(text, cs) == 0;
+        return stored.toString().compare(dbf::codec::withoutTrailingBlanks(wanted.toString()), cs) == 0;
     }
     }
 }

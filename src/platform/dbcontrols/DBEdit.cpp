@@ -1,17 +1,8 @@
 #include "platform/dbcontrols/DBEdit.h"
 
+#include "platform/dbase/FieldCodec.h"
 #include "platform/dbase/Table.h"
 #include "platform/ui/HandlerGuard.h"
-
-namespace {
-QString withoutTrailingBlanks(const QString &text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == QLatin1Char(' '))
-        --end;
-    return text.left(end);
-}
-} // namespace
 
 DBEdit::DBEdit(DataSource &source, const QString &fieldName, QWidget *parent)
     : QLineEdit(parent), m_link(new FieldLink(source, fieldName, this))
@@ -34,7 +25,7 @@ void DBEdit::showRecord()
 bool DBEdit::showsTypedText(const QString &stored) const
 {
     return m_typedRecord != 0 && m_typedRecord == m_link->table().recNo() &&
-           withoutTrailingBlanks(text()) == stored;
+           dbf::codec::withoutTrailingBlanks(text()) == stored;
 }
 
 void DBEdit::onTextChanged()

@@ -1,5 +1,7 @@
 #include "platform/ui/MessageBox.h"
 
+#include "platform/base/PlatformError.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -82,10 +84,7 @@ void ShowMessage(const QString &text, const QString &caption)
 
 void ShowErrorBox(const QString &message)
 {
-    QString text = message;
-    if (!text.endsWith(QLatin1Char('.')))
-        text += QLatin1Char('.');
-    showBox({applicationTitle(), text, QMessageBox::Critical, {}});
+    showBox({applicationTitle(), WithFullStop(message), QMessageBox::Critical, {}});
 }
 
 int AskChoice(const QString &text, const QString &caption, const QStringList &choices)
