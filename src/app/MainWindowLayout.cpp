@@ -128,8 +128,10 @@ void TForm1::createMenu()
     Oprogramie1 = addItem(Pomoc1, QStringLiteral("Oprogramie1"), QStringLiteral("Help file"));
     Oprogramie2 = addItem(Pomoc1, QStringLiteral("Oprogramie2"), QStringLiteral("About program"));
 
+    createToolsMenu();
+
     // The start screen reaches no menu item.
-    for (QMenu *topLevel : {Edycja1, Port1, Pomoc1})
+    for (QMenu *topLevel : {Edycja1, Port1, Pomoc1, Tools})
         topLevel->menuAction()->setVisible(false);
     MainMenu1->hide();
 }

@@ -28,7 +28,7 @@ static void registerResources()
 }
 
 TForm1::TForm1(ProgramState &state, SettingsStore &settings, const QString &workingDirectory, QWidget *parent)
-    : QMainWindow(parent), m_state(state), m_settings(settings)
+    : QMainWindow(parent), m_state(state), m_settings(settings), m_workingDirectory(workingDirectory)
 {
     registerResources();
     createControls();

@@ -78,6 +78,13 @@ public:
 
     ProgrammerLink &link() const { return *m_link; }
 
+    // The "Tools" menu's services to its windows (TForm1Tools.cpp).
+    QString workingDirectory() const { return m_workingDirectory; }
+    bool isUserRole() const { return m_userRole; }
+    // Makes the user with this card number current on the Users page, as a click in the grid would;
+    // false when no user has it.
+    bool MakeUserCurrent(qint64 number);
+
     // Controls, by the names the rest of the program uses.
     QLabel *Image1 = nullptr;
     QLineEdit *Edit5 = nullptr;
@@ -98,6 +105,7 @@ public:
     QMenu *Pomoc1 = nullptr;
     QAction *Oprogramie1 = nullptr; // "Help file"
     QAction *Oprogramie2 = nullptr; // "About program"
+    QMenu *Tools = nullptr;         // "Tools", after "Help": the capabilities beyond the card work
     QFrame *Bevel1 = nullptr;
     QTabWidget *Zakladka = nullptr;
     QStatusBar *Status = nullptr;
@@ -147,6 +155,13 @@ private:
     // TForm1Login.cpp
     void OpenFullWindow();
     void ApplyUserRole();
+    // TForm1Tools.cpp: the "Tools" menu; each group of its items is added by its own file
+    void createToolsMenu();
+    void addRegisterTools(); // TForm1ToolsRegister.cpp
+    void addFinderTools();   // TForm1ToolsFinder.cpp
+    void addExchangeTools(); // TForm1ToolsExchange.cpp
+    void addBackupTools();   // TForm1ToolsBackup.cpp
+    void addOverviewTools(); // TForm1ToolsOverview.cpp
     // TForm1Close.cpp: stores the pending edit of each table; the first error, empty when none
     QString StorePendingEdits();
 
@@ -163,6 +178,8 @@ private:
     TForm2 *m_form2 = nullptr;
     TForm3 *m_form3 = nullptr;
     TForm4 *m_form4 = nullptr;
+    QString m_workingDirectory;
+    bool m_userRole = false;
     bool m_fullWindow = false;
     bool m_placedOnce = false;
 };

@@ -41,7 +41,7 @@ void TForm1::OpenFullWindow()
     BitBtn1->hide();
     placeOuter(this, QRect(234, 100, 693, 570));
     MainMenu1->show();
-    for (QMenu *topLevel : {Edycja1, Port1, Pomoc1})
+    for (QMenu *topLevel : {Edycja1, Port1, Pomoc1, Tools})
         topLevel->menuAction()->setVisible(true);
     Image1->hide();
     Bevel1->show();
@@ -53,5 +53,6 @@ void TForm1::OpenFullWindow()
 
 void TForm1::ApplyUserRole()
 {
+    m_userRole = true;
     ApplyUserRestrictions(this);
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// CSV text as RFC 4180 gives it: fields separated by commas, records ended by CR LF, and a field
+// that holds a comma, a double quote, a CR or a LF (or begins or ends with a blank) enclosed in
+// double quotes with each of its double quotes doubled. Files are UTF-8 with a byte order mark,
+// so that spreadsheets take them as UTF-8 without asking.
+namespace csv {
+
+QString field(const QString &text);
+QString record(const QStringList &fields); // with its CR LF
+
+// Collects records and writes them as one UTF-8 file.
+class Writer {
+public:
+    void add(const QStringList &fields);
+    const QByteArray &bytes() const { return m_bytes; }
+    // Replaces the file at path atomically; throws PlatformError naming the file and the cause.
+    void save(const QString &path) const;
+
+private:
+    QByteArray m_bytes = QByteArray("\xEF\xBB\xBF");
+};
+
+} // namespace csv
