@@ -2,9 +2,11 @@
 //   dorvane-tables create DIR   osoby.dbf, grupa.dbf, sprzet.dbf with their memo files in DIR
 //   dorvane-tables dump FILE    header facts and every record as JSON lines
 //   dorvane-tables check FILE   reports damage; exit status 1 when any is found
+//   dorvane-tables backup DIR [ARCHIVE] | restore ARCHIVE DIR   (TablesBackup.h)
 //   dorvane-tables --help | --version
 #include "TableCheck.h"
 #include "TableDump.h"
+#include "TablesBackup.h"
 #include "platform/base/PlatformError.h"
 #include "records/TableSchemas.h"
 
@@ -15,13 +17,23 @@
 namespace {
 
 constexpr const char *Usage =
-    "usage: dorvane-tables create DIR | dump FILE | check FILE | --help | --version\n";
+    "usage: dorvane-tables create DIR | dump FILE | check FILE | backup DIR [ARCHIVE] | restore ARCHIVE DIR\n"
+    "                      | --help | --version\n";
 
 constexpr const char *Help =
     "  create DIR   make the program's three empty tables osoby.dbf, grupa.dbf and sprzet.dbf with\n"
     "               their memo files in the folder DIR; existing files are left as they are\n"
     "  dump FILE    print a dBASE table's header facts and every record as JSON lines\n"
     "  check FILE   report damage of a dBASE table; exit status 1 when any is found\n"
+    "  backup DIR [ARCHIVE]\n"
+    "               write every table and memo file of the folder DIR into a new tar archive with a\n"
+    "               manifest of sizes and SHA-256 sums, read it back and check it, and print its path;\n"
+    "               ARCHIVE is the file to make (never overwritten) or a folder for it; without it\n"
+    "               the archive is DIR/backups/dorvane-YYYY-MM-DD-HHMM.tar\n"
+    "  restore ARCHIVE DIR\n"
+    "               check ARCHIVE against its manifest, back up the tables of DIR into DIR/backups/\n"
+    "               (auto-dorvane-...tar), then put the archive's files in place; refused while the\n"
+    "               program holds the tables, and nothing changes when the check fails\n"
     "  --help       print this text\n"
     "  --version    print the version\n"
     "Errors go to standard error with exit status 1; a wrong command line exits with 2.\n";
@@ -47,6 +59,15 @@ int main(int argc, char **argv)
     if (args == QStringList{QStringLiteral("--version")}) {
         out << "dorvane-tables " << DORVANE_VERSION << '\n';
         return 0;
+    }
+    try {
+        const int status = runBackupCommand(args, out);
+        if (status >= 0)
+            return status;
+    } catch (const PlatformError &error) {
+        out.flush();
+        err << "dorvane-tables: " << error.message() << '\n';
+        return 1;
     }
     if (args.size() != 2)
         return usage(err);

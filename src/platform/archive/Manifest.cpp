@@ -89,11 +89,13 @@ QList<TarMember> checkedFiles(const QList<TarMember> &members, const QString &so
         present.insert(member.name, &member);
     }
     QSet<QString> listed;
-    QList<TarMember> files;
     for (const auto &[name, line] : entries) {
         if (listed.contains(name))
             refuse(source, QStringLiteral("its MANIFEST lists %1 twice").arg(name));
         listed.insert(name);
+    }
+    QList<TarMember> files;
+    for (const auto &[name, line] : entries) {
         const TarMember *member = present.value(name);
         if (!member)
             refuse(source, QStringLiteral("%1, listed in its MANIFEST, is missing").arg(name));

@@ -140,8 +140,6 @@ QList<TarMember> readTar(const QByteArray &bytes, const QString &source)
                                          : QStringLiteral("it ends before its end-of-archive marker (cut short)"));
         const char *block = bytes.constData() + position;
         if (allZero(block)) {
-            if (position == 0)
-                refuse(source, QStringLiteral("it begins with an empty block"));
             if (bytes.size() - position < 2 * BlockSize || !allZero(block + BlockSize))
                 refuse(source, QStringLiteral("its end-of-archive marker is incomplete (cut short)"));
             return members;

@@ -1,0 +1,20 @@
+#include "TablesBackup.h"
+
+#include "backup/TableBackup.h"
+
+int runBackupCommand(const QStringList &args, QTextStream &out)
+{
+    const QString command = args.value(0);
+    if (command == QLatin1String("backup") && (args.size() == 2 || args.size() == 3)) {
+        out << backup::backupTables(args[1], args.value(2)).archivePath << '\n';
+        return 0;
+    }
+    if (command == QLatin1String("restore") && args.size() == 3) {
+        const backup::RestoreResult result = backup::restoreTables(args[1], args[2]);
+        out << "restored " << result.files.join(QLatin1String(", ")) << " from " << args[1] << '\n';
+        if (!result.automaticBackupPath.isEmpty())
+            out << "the tables before the restore are in " << result.automaticBackupPath << '\n';
+        return 0;
+    }
+    return -1;
+}
