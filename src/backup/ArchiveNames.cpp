@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <tuple>
 #include <algorithm>
+#include <tuple>
 
 namespace backup {
 
@@ -59,7 +59,8 @@ QStringList automaticArchivesOldestFirst(const QStringList &names)
     for (const QString &name : names) {
         const QRegularExpressionMatch match = form.match(name);
         if (match.hasMatch())
-            entries.append({match.captured(1), match.captured(2).isEmpty() ? 1 : match.captured(2).toInt(), name});
+            entries.append(
+                {match.captured(1), match.captured(2).isEmpty() ? 1 : match.captured(2).toInt(), name});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
         return std::tie(a.stamp, a.suffix) < std::tie(b.stamp, b.suffix);

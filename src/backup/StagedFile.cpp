@@ -64,8 +64,12 @@ StagedFile::StagedFile(const QString &target, const QByteArray &data, int mode) 
         failure = QStringLiteral("close");
     else
         errno = error;
-    if (!failure.isEmpty())
-        fail(failure, target); // the destructor removes the temporary file
+    if (!failure.isEmpty()) {
+        const int cause = errno;
+        ::unlink(m_temporary.constData()); // no destructor runs after a throwing constructor
+        errno = cause;
+        fail(failure, target);
+    }
 }
 
 StagedFile::~StagedFile()
@@ -87,12 +91,14 @@ void StagedFile::createTarget()
     // A hard link fails when the target exists, where a rename would replace it.
     if (::link(m_temporary.constData(), target.constData()) != 0) {
         if (errno == EEXIST)
-            throw PlatformError(QStringLiteral("Cannot write %1: the file exists and is never overwritten").arg(m_target));
+            throw PlatformError(
+                QStringLiteral("Cannot write %1: the file exists and is never overwritten").arg(m_target));
         if (errno != EPERM && errno != EOPNOTSUPP)
             fail(QStringLiteral("write"), m_target);
         // A file system without hard links: the check and the rename are two steps there.
         if (::access(target.constData(), F_OK) == 0)
-            throw PlatformError(QStringLiteral("Cannot write %1: the file exists and is never overwritten").arg(m_target));
+            throw PlatformError(
+                QStringLiteral("Cannot write %1: the file exists and is never overwritten").arg(m_target));
         replaceTarget();
         return;
     }

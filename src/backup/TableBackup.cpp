@@ -173,7 +173,8 @@ BackupResult backupTables(const QString &workingDirectory, const QString &archiv
     try {
         const QStringList written = verifyArchive(target);
         if (written != names)
-            throw PlatformError(QStringLiteral("%1 does not hold the files that were written to it").arg(target));
+            throw PlatformError(
+                QStringLiteral("%1 does not hold the files that were written to it").arg(target));
     } catch (const PlatformError &error) {
         QFile::remove(target);
         throw PlatformError(QStringLiteral("The backup %1 failed its check after writing and was removed: %2")

@@ -38,7 +38,9 @@ QList<QPair<QString, Line>> parse(const QByteArray &manifest, const QString &sou
 {
     QList<QByteArray> lines = manifest.split('\n');
     if (lines.isEmpty() || lines.first() != ManifestFirstLine)
-        refuse(source, QStringLiteral("its MANIFEST does not begin with \"%1\"").arg(QLatin1String(ManifestFirstLine)));
+        refuse(
+            source,
+            QStringLiteral("its MANIFEST does not begin with \"%1\"").arg(QLatin1String(ManifestFirstLine)));
     if (!lines.last().isEmpty())
         refuse(source, QStringLiteral("its MANIFEST does not end with a line break (cut short)"));
     lines.removeLast();
@@ -54,7 +56,8 @@ QList<QPair<QString, Line>> parse(const QByteArray &manifest, const QString &sou
         const QString name = QString::fromUtf8(text.mid(secondBlank + 1));
         if (firstBlank != 64 || secondBlank < 0 || !isLowerHex(line.sha256) || !sizeOk || line.size < 0 ||
             name.isEmpty())
-            refuse(source, QStringLiteral("line %1 of its MANIFEST is not \"SHA-256 size name\"").arg(index + 1));
+            refuse(source,
+                   QStringLiteral("line %1 of its MANIFEST is not \"SHA-256 size name\"").arg(index + 1));
         entries.append({name, line});
     }
     return entries;
@@ -66,7 +69,8 @@ TarMember manifestFor(const QList<TarMember> &files)
 {
     QByteArray text = QByteArray(ManifestFirstLine) + '\n';
     for (const TarMember &file : files)
-        text += sha256Hex(file.data) + ' ' + QByteArray::number(file.data.size()) + ' ' + file.name.toUtf8() + '\n';
+        text += sha256Hex(file.data) + ' ' + QByteArray::number(file.data.size()) + ' ' + file.name.toUtf8() +
+                '\n';
     TarMember manifest;
     manifest.name = QLatin1String(ManifestName);
     manifest.data = text;
@@ -105,12 +109,14 @@ QList<TarMember> checkedFiles(const QList<TarMember> &members, const QString &so
                                .arg(member->data.size())
                                .arg(line.size));
         if (sha256Hex(member->data) != line.sha256)
-            refuse(source, QStringLiteral("%1 does not match its SHA-256 in the MANIFEST (damaged)").arg(name));
+            refuse(source,
+                   QStringLiteral("%1 does not match its SHA-256 in the MANIFEST (damaged)").arg(name));
         files.append(*member);
     }
     for (qsizetype index = 1; index < members.size(); ++index)
         if (!listed.contains(members[index].name))
-            refuse(source, QStringLiteral("it holds %1, which its MANIFEST does not list").arg(members[index].name));
+            refuse(source,
+                   QStringLiteral("it holds %1, which its MANIFEST does not list").arg(members[index].name));
     return files;
 }
 

@@ -66,7 +66,8 @@ qint64 checksum(const char *header, bool signedBytes)
     for (int i = 0; i < BlockSize; ++i) {
         const bool inChecksum = i >= Checksum.offset && i < Checksum.offset + Checksum.width;
         const char byte = inChecksum ? ' ' : header[i];
-        sum += signedBytes ? qint64(static_cast<signed char>(byte)) : qint64(static_cast<unsigned char>(byte));
+        sum +=
+            signedBytes ? qint64(static_cast<signed char>(byte)) : qint64(static_cast<unsigned char>(byte));
     }
     return sum;
 }
@@ -83,9 +84,10 @@ QByteArray header(const TarMember &member)
 {
     const QByteArray name = member.name.toUtf8();
     if (name.isEmpty() || name.size() > Name.width)
-        throw PlatformError(QStringLiteral("The name '%1' cannot be stored in a tar archive: it must have 1 to "
-                                           "100 bytes")
-                                .arg(member.name));
+        throw PlatformError(
+            QStringLiteral("The name '%1' cannot be stored in a tar archive: it must have 1 to "
+                           "100 bytes")
+                .arg(member.name));
     QByteArray block(BlockSize, '\0');
     char *bytes = block.data();
     std::memcpy(bytes + Name.offset, name.constData(), size_t(name.size()));
@@ -136,8 +138,9 @@ QList<TarMember> readTar(const QByteArray &bytes, const QString &source)
     while (true) {
         const int number = int(members.size()) + 1;
         if (bytes.size() - position < BlockSize)
-            refuse(source, position == 0 ? QStringLiteral("it is shorter than one header")
-                                         : QStringLiteral("it ends before its end-of-archive marker (cut short)"));
+            refuse(source, position == 0
+                               ? QStringLiteral("it is shorter than one header")
+                               : QStringLiteral("it ends before its end-of-archive marker (cut short)"));
         const char *block = bytes.constData() + position;
         if (allZero(block)) {
             if (bytes.size() - position < 2 * BlockSize || !allZero(block + BlockSize))
@@ -146,17 +149,19 @@ QList<TarMember> readTar(const QByteArray &bytes, const QString &source)
         }
         const qint64 stored = octal(block, Checksum);
         if (stored < 0 || (stored != checksum(block, false) && stored != checksum(block, true)))
-            refuse(source, position == 0 ? QStringLiteral("its first block is not a tar header")
-                                         : QStringLiteral("the header of member %1 is damaged (wrong checksum)")
-                                               .arg(number));
+            refuse(source,
+                   position == 0
+                       ? QStringLiteral("its first block is not a tar header")
+                       : QStringLiteral("the header of member %1 is damaged (wrong checksum)").arg(number));
         TarMember member;
         const QByteArray prefix = text(block, Prefix);
         const bool ustar = text(block, Magic).startsWith("ustar");
-        member.name = QString::fromUtf8((ustar && !prefix.isEmpty() ? prefix + '/' : QByteArray()) +
-                                        text(block, Name));
+        member.name =
+            QString::fromUtf8((ustar && !prefix.isEmpty() ? prefix + '/' : QByteArray()) + text(block, Name));
         const char type = block[TypeFlag.offset];
         if (type != '0' && type != '\0')
-            refuse(source, QStringLiteral("member %1 (%2) is not a regular file").arg(number).arg(member.name));
+            refuse(source,
+                   QStringLiteral("member %1 (%2) is not a regular file").arg(number).arg(member.name));
         const qint64 size = octal(block, Size);
         member.mode = int(octal(block, Mode));
         member.mtime = octal(block, Mtime);

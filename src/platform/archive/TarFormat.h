@@ -8,10 +8,10 @@
 namespace archive {
 
 struct TarMember {
-    QString name;        // a path of at most 100 bytes in UTF-8, '/' between folders
+    QString name; // a path of at most 100 bytes in UTF-8, '/' between folders
     QByteArray data;
-    int mode = 0644;     // permission bits
-    qint64 mtime = 0;    // seconds since 1970
+    int mode = 0644;  // permission bits
+    qint64 mtime = 0; // seconds since 1970
 };
 
 // The whole archive: each member's 512-byte header and its data padded to 512 bytes, then the two

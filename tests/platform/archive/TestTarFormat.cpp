@@ -64,9 +64,10 @@ private slots:
         QTest::newRow("empty file") << QList<TarMember>{{QStringLiteral("a.dbf"), {}, 0644, 0}};
         QTest::newRow("one byte") << QList<TarMember>{{QStringLiteral("a.dbf"), "x", 0644, 1}};
         QTest::newRow("one block") << QList<TarMember>{{QStringLiteral("a.dbf"), pattern(512), 0644, 2}};
-        QTest::newRow("a block and a byte") << QList<TarMember>{{QStringLiteral("a.dbf"), pattern(513), 0755, 3}};
-        QTest::newRow("name of 100 bytes")
-            << QList<TarMember>{{QString(96, QLatin1Char('n')) + QStringLiteral(".dbf"), pattern(20), 0644, 4}};
+        QTest::newRow("a block and a byte")
+            << QList<TarMember>{{QStringLiteral("a.dbf"), pattern(513), 0755, 3}};
+        QTest::newRow("name of 100 bytes") << QList<TarMember>{
+            {QString(96, QLatin1Char('n')) + QStringLiteral(".dbf"), pattern(20), 0644, 4}};
         QTest::newRow("several, names in UTF-8") << sampleMembers();
     }
     void membersComeBackAsWritten()
@@ -115,7 +116,8 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << "it is shorter than one header";
         QTest::newRow("not a tar at all") << QByteArray(4096, 'A') << "its first block is not a tar header";
         QTest::newRow("header cut short") << good.left(300) << "it is shorter than one header";
-        QTest::newRow("data cut short") << good.left(512 + 700) << "member 1 (osoby.dbf) needs 1000 bytes but only 700 remain";
+        QTest::newRow("data cut short")
+            << good.left(512 + 700) << "member 1 (osoby.dbf) needs 1000 bytes but only 700 remain";
         QTest::newRow("cut at a member's end")
             << good.left(secondHeader) << "it ends before its end-of-archive marker (cut short)";
         QTest::newRow("end marker cut short")
@@ -123,7 +125,8 @@ private slots:
             << "its end-of-archive marker is incomplete";
         QTest::newRow("flipped byte in a header")
             << flippedHeader << "the header of member 2 is damaged (wrong checksum)";
-        QTest::newRow("size not octal") << notOctal << "the header of member 1 (osoby.dbf) holds a number that is not octal";
+        QTest::newRow("size not octal")
+            << notOctal << "the header of member 1 (osoby.dbf) holds a number that is not octal";
         QTest::newRow("a folder") << folder << "member 1 (dir) is not a regular file";
     }
     void damageIsRefusedWithWhatIsWrong()
@@ -131,7 +134,8 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, expected);
         const QString message = refusal(bytes);
-        QVERIFY2(message.startsWith(QStringLiteral("backup.tar is not a readable tar archive: ")), qPrintable(message));
+        QVERIFY2(message.startsWith(QStringLiteral("backup.tar is not a readable tar archive: ")),
+                 qPrintable(message));
         QVERIFY2(message.contains(expected), qPrintable(message));
     }
 
@@ -159,8 +163,9 @@ private slots:
 
         QProcess create;
         create.setWorkingDirectory(dir.path());
-        create.start(tarProgram(), {QStringLiteral("--format=ustar"), QStringLiteral("-cf"), QStringLiteral("theirs.tar"),
-                                    QStringLiteral("osoby.dbf"), QStringLiteral("empty.dbt")});
+        create.start(tarProgram(),
+                     {QStringLiteral("--format=ustar"), QStringLiteral("-cf"), QStringLiteral("theirs.tar"),
+                      QStringLiteral("osoby.dbf"), QStringLiteral("empty.dbt")});
         QVERIFY(create.waitForFinished());
         QCOMPARE(create.exitCode(), 0);
         QFile theirs(dir.filePath(QStringLiteral("theirs.tar")));
