@@ -148,6 +148,8 @@ void GroupsPage::Button1Click()
 
 void GroupsPage::Button10Click()
 {
+    if (beforeManyChanges)
+        beforeManyChanges();
     if (!m_groups.eof())
         m_groups.deleteRecord();
 

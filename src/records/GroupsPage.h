@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class DBCheckBox;
 class DBEdit;
@@ -32,6 +33,10 @@ public:
     // Sets the hint of every right box from the readers table: box n names the reader numbered n,
     // or says "Lack in system". Leaves the readers table on its first reader.
     void FillReaderHints();
+
+    // Called before "Remove" rewrites the users of the removed group, while nothing has changed yet;
+    // when it throws, nothing is removed. The program takes an automatic backup there.
+    std::function<void()> beforeManyChanges;
 
     DBCheckBox *box(int reader) const { return m_boxes.at(reader - 1); } // 1..96
 

@@ -1,6 +1,7 @@
 #include "PagesFixture.h"
 #include "ScreenReaderChecks.h"
 #include "common/TestSupport.h"
+#include "platform/base/PlatformError.h"
 #include "platform/dbase/TableCreator.h"
 #include "platform/dbcontrols/DBCheckBox.h"
 #include "platform/dbcontrols/DBEdit.h"
@@ -12,6 +13,7 @@
 #include "records/UsersPage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
@@ -36,6 +38,12 @@ QList<bool> rightsOf(Table &groups)
     return rights;
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QList<bool> allRights(bool value)
 {
     return QList<bool>(96, value);
@@ -53,6 +61,7 @@ private slots:
     void addThatCannotBeStoredLeavesNoGroup();
     void removeMarksUsersOfRemovedGroup();
     void removeOnEmptyGroupsMarksEveryUser();
+    void removeWaitsForItsBackupAndStopsWhenItFails();
     void fullAndNoAccess();
     void fullAccessOnEmptyTableMakesNamelessGroup();
     void fullAccessOnTooFewFieldsSetsNoRight();
@@ -257,6 +266,45 @@ void TestGroupsPage::removeMarksUsersOfRemovedGroup()
     QCOMPARE(usersPage.DBGrid1->tableModel()->text(0, 3), QStringLiteral("Lack of assignment!"));
     QCOMPARE(page.DBEdit6->text(), QStringLiteral("B"));
     QCOMPARE(page.DBGrid2->model()->rowCount(), 1);
+}
+
+void TestGroupsPage::removeWaitsForItsBackupAndStopsWhenItFails()
+{
+    ProgramTables tables;
+    putGroup(*tables.groups, 1, QStringLiteral("A"));
+    putGroup(*tables.groups, 2, QStringLiteral("B"));
+    putUser(*tables.users, 1, QStringLiteral("u1"), QStringLiteral("A"));
+    putUser(*tables.users, 2, QStringLiteral("u2"), QStringLiteral("B"));
+    GroupsPage page(*tables.groups, *tables.users, *tables.readers);
+    page.SpeedButton5->click();
+    const QString users = tables.path(QStringLiteral("osoby.dbf"));
+    const QString groups = tables.path(QStringLiteral("grupa.dbf"));
+    const QByteArray usersBefore = fileBytes(users);
+    const QByteArray groupsBefore = fileBytes(groups);
+
+    // The hook sees the tables as they were; when it fails, nothing is removed or rewritten.
+    QStringList seen;
+    page.beforeManyChanges = [&] {
+        seen = columnOnDisk(groups, QStringLiteral("NAME"));
+        throw PlatformError(QStringLiteral("Cannot write backups/auto.tar: No space left on device"));
+    };
+    tables.groups->first();
+    {
+        MessageRecorder messages;
+        page.Button10->click();
+        QCOMPARE(messages.boxes.size(), 1);
+        QCOMPARE(messages.boxes[0].text, QStringLiteral("Cannot write backups/auto.tar: No space left on device."));
+    }
+    QCOMPARE(seen, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    QCOMPARE(fileBytes(users), usersBefore);
+    QCOMPARE(fileBytes(groups), groupsBefore);
+    QCOMPARE(tables.groups->recordCount(), 2);
+
+    int calls = 0;
+    page.beforeManyChanges = [&] { ++calls; };
+    page.Button10->click();
+    QCOMPARE(calls, 1);
+    QCOMPARE(columnOnDisk(groups, QStringLiteral("NAME")), QStringList{QStringLiteral("B")});
 }
 
 void TestGroupsPage::removeOnEmptyGroupsMarksEveryUser()
