@@ -85,6 +85,14 @@ public:
     // false when no user has it.
     bool MakeUserCurrent(qint64 number);
 
+    // "Tools" > "Back up tables..." and "Restore tables..." (TForm1ToolsBackup.cpp). The clicks ask
+    // for the archive with a file dialog and hand it to the two below, which tell the operator how it
+    // went. A restore is the administrator's only; it asks for a confirmation first.
+    void BackUpTablesClick();
+    void RestoreTablesClick();
+    void BackUpTablesTo(const QString &archivePath);
+    void RestoreTablesFrom(const QString &archivePath);
+
     // Controls, by the names the rest of the program uses.
     QLabel *Image1 = nullptr;
     QLineEdit *Edit5 = nullptr;
@@ -103,9 +111,11 @@ public:
     QAction *COM21 = nullptr; // COM3
     QAction *COM41 = nullptr; // COM4
     QMenu *Pomoc1 = nullptr;
-    QAction *Oprogramie1 = nullptr; // "Help file"
-    QAction *Oprogramie2 = nullptr; // "About program"
-    QMenu *Tools = nullptr;         // "Tools", after "Help": the capabilities beyond the card work
+    QAction *Oprogramie1 = nullptr;   // "Help file"
+    QAction *Oprogramie2 = nullptr;   // "About program"
+    QMenu *Tools = nullptr;           // "Tools", after "Help": the capabilities beyond the card work
+    QAction *BackUpTables = nullptr;  // "Back up tables..."
+    QAction *RestoreTables = nullptr; // "Restore tables...", hidden in the user role
     QFrame *Bevel1 = nullptr;
     QTabWidget *Zakladka = nullptr;
     QStatusBar *Status = nullptr;
@@ -161,6 +171,7 @@ private:
     void addFinderTools();   // TForm1ToolsFinder.cpp
     void addExchangeTools(); // TForm1ToolsExchange.cpp
     void addBackupTools();   // TForm1ToolsBackup.cpp
+    void addBackupHooks();   // TForm1ToolsBackup.cpp: the automatic backups, once the pages exist
     void addOverviewTools(); // TForm1ToolsOverview.cpp
     // TForm1Close.cpp: stores the pending edit of each table; the first error, empty when none
     QString StorePendingEdits();

@@ -37,6 +37,7 @@ void TForm1::createPages()
     Edit2 = readersPage->Edit2;
     settingPage->setOldCodeEdit(Edit2);
     readersPage->setFillReaderHints([this] { FillReaderHints(); });
+    addBackupHooks();
 }
 
 // The reader names as hints of the Groups page's 96 check boxes: the last step of the settings

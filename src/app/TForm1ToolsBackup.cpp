@@ -1,3 +1,177 @@
+// "Tools" > "Back up tables..." and "Restore tables...", and the automatic backup taken before a
+// group's "Remove" rewrites its users.
 #include "app/TForm1.h"
 
-void TForm1::addBackupTools() {}
+#include "backup/ArchiveNames.h"
+#include "backup/AutomaticBackup.h"
+#include "backup/TableBackup.h"
+#include "platform/base/PlatformError.h"
+#include "platform/dbase/Table.h"
+#include "platform/ui/HandlerGuard.h"
+#include "platform/ui/MessageBox.h"
+#include "records/GroupsPage.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+
+namespace {
+
+const QString BackUpCaption = QStringLiteral("Back up tables");
+const QString RestoreCaption = QStringLiteral("Restore tables");
+const QString ArchiveFilter = QStringLiteral("Backups (*.tar);;All files (*)");
+
+enum RestoreChoice { Cancel, Restore };
+
+// The boxes' texts name files, so they are made here; the help's message page quotes them.
+QString backedUpText(const backup::BackupResult &result)
+{
+    return QStringLiteral("The tables were backed up and checked: %1 files in\n%2")
+        .arg(result.files.size())
+        .arg(QDir::toNativeSeparators(result.archivePath));
+}
+
+QString restoreQuestion(const QStringList &files, const QString &archivePath)
+{
+    return QStringLiteral(
+               "Replace the tables with the %1 files of\n%2?\nThe current tables are backed up into "
+               "the backups folder first.")
+        .arg(files.size())
+        .arg(QDir::toNativeSeparators(archivePath));
+}
+
+QString restoredText(const backup::RestoreResult &result, const QString &archivePath)
+{
+    return QStringLiteral(
+               "The tables were restored: %1 files from\n%2\nThe tables as they were before are in\n%3")
+        .arg(result.files.size())
+        .arg(QDir::toNativeSeparators(archivePath), QDir::toNativeSeparators(result.automaticBackupPath));
+}
+
+// The tables the window holds open, the users table last: reopened in this order, the Users page's
+// group selector moves the groups table to the first user's group.
+QList<Table *> openTablesOf(QObject *window, Table *users)
+{
+    QList<Table *> tables;
+    for (Table *table : window->findChildren<Table *>())
+        if (table->isOpen() && table != users)
+            tables.append(table);
+    if (users->isOpen())
+        tables.append(users);
+    return tables;
+}
+
+void closeAll(const QList<Table *> &tables)
+{
+    for (Table *table : tables)
+        table->close();
+}
+
+void openAll(const QList<Table *> &tables)
+{
+    for (Table *table : tables)
+        table->open();
+}
+
+} // namespace
+
+void TForm1::addBackupTools()
+{
+    BackUpTables = Tools->addAction(QStringLiteral("Back up tables..."));
+    BackUpTables->setObjectName(QStringLiteral("BackUpTables"));
+    BackUpTables->setToolTip(QStringLiteral("Write every table into one checked archive file"));
+    RestoreTables = Tools->addAction(QStringLiteral("Restore tables..."));
+    RestoreTables->setObjectName(QStringLiteral("RestoreTables"));
+    RestoreTables->setToolTip(QStringLiteral("Replace the tables with those of an archive (administrator)"));
+    connect(BackUpTables, &QAction::triggered, this, guarded([this] { BackUpTablesClick(); }));
+    connect(RestoreTables, &QAction::triggered, this, guarded([this] { RestoreTablesClick(); }));
+    // The role is known only after the login, so the item follows it whenever the menu opens.
+    connect(Tools, &QMenu::aboutToShow, this, [this] { RestoreTables->setVisible(!isUserRole()); });
+}
+
+void TForm1::addBackupHooks()
+{
+    groupsPage->beforeManyChanges = [this] {
+        try {
+            backup::takeAutomaticBackup(m_workingDirectory);
+        } catch (const PlatformError &error) {
+            throw PlatformError(QStringLiteral("The group was not removed: the automatic backup before it "
+                                               "failed.\n%1")
+                                    .arg(error.message()));
+        }
+    };
+}
+
+void TForm1::BackUpTablesClick()
+{
+    const QString folder = backup::backupFolder(m_workingDirectory);
+    if (!QDir().mkpath(folder))
+        throw PlatformError(QStringLiteral("Cannot make the folder %1").arg(folder));
+    const QString suggested =
+        backup::unusedPath(folder, backup::datedArchiveName(QDateTime::currentDateTime()));
+    // The dialog does not offer to replace a file: a backup never overwrites one.
+    const QString path = QFileDialog::getSaveFileName(this, BackUpCaption, suggested, ArchiveFilter, nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
+    if (!path.isEmpty())
+        BackUpTablesTo(path);
+}
+
+void TForm1::BackUpTablesTo(const QString &archivePath)
+{
+    const QString error = StorePendingEdits();
+    if (!error.isEmpty())
+        throw PlatformError(
+            QStringLiteral("The tables were not backed up: an edit could not be stored.\n%1").arg(error));
+    const backup::BackupResult result = backup::backupTables(m_workingDirectory, archivePath);
+    ShowMessage(backedUpText(result), BackUpCaption);
+}
+
+void TForm1::RestoreTablesClick()
+{
+    if (isUserRole())
+        return;
+    const QString folder = backup::backupFolder(m_workingDirectory);
+    const QString path = QFileDialog::getOpenFileName(
+        this, RestoreCaption, QDir(folder).exists() ? folder : m_workingDirectory, ArchiveFilter);
+    if (!path.isEmpty())
+        RestoreTablesFrom(path);
+}
+
+void TForm1::RestoreTablesFrom(const QString &archivePath)
+{
+    if (isUserRole())
+        return;
+    // A damaged or foreign archive is refused before anything is asked or changed.
+    const QStringList files = backup::verifyArchive(archivePath);
+    if (AskChoice(restoreQuestion(files, archivePath), RestoreCaption,
+                  {QStringLiteral("Cancel"), QStringLiteral("Restore")}) != Restore)
+        return;
+
+    const QString error = StorePendingEdits();
+    if (!error.isEmpty())
+        throw PlatformError(
+            QStringLiteral("The tables were not restored: an edit could not be stored.\n%1").arg(error));
+    const QList<Table *> tables = openTablesOf(this, Table1);
+    closeAll(tables);
+    backup::RestoreResult result;
+    try {
+        result = backup::restoreTables(archivePath, m_workingDirectory);
+    } catch (const PlatformError &) {
+        openAll(tables); // refused: the tables are as they were
+        throw;
+    }
+    try {
+        openAll(tables);
+    } catch (const PlatformError &failure) {
+        closeAll(tables);
+        backup::restoreTables(result.automaticBackupPath, m_workingDirectory, backup::BackupFirst::No);
+        openAll(tables);
+        throw PlatformError(QStringLiteral("The restored tables cannot be opened, so the tables as they were "
+                                           "before have been put back.\n%1")
+                                .arg(failure.message()));
+    }
+    FillReaderHints();
+    ShowMessage(restoredText(result, archivePath), RestoreCaption);
+}

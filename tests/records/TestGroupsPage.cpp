@@ -293,7 +293,8 @@ void TestGroupsPage::removeWaitsForItsBackupAndStopsWhenItFails()
         MessageRecorder messages;
         page.Button10->click();
         QCOMPARE(messages.boxes.size(), 1);
-        QCOMPARE(messages.boxes[0].text, QStringLiteral("Cannot write backups/auto.tar: No space left on device."));
+        QCOMPARE(messages.boxes[0].text,
+                 QStringLiteral("Cannot write backups/auto.tar: No space left on device."));
     }
     QCOMPARE(seen, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
     QCOMPARE(fileBytes(users), usersBefore);

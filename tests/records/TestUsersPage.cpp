@@ -56,6 +56,7 @@ private slots:
     void removeDeletesCurrentAtOnce();
     void groupSelectorFollowsUsers();
     void groupSelectorKeepsOperatorsChoice();
+    void groupSelectorFollowsReopenedTables();
     void choosingGroupWritesUsersGroup();
     void groupSelectorSeesRenamedAndAddedGroups();
     void gridMovesAtOnceAndTabLeavesIt();
@@ -464,6 +465,26 @@ void TestUsersPage::groupSelectorFollowsUsers()
     QCOMPARE(currentText(*tables.groups, "NAME"), QStringLiteral("G2"));
     QCOMPARE(page.DBLB2->currentIndex(), -1);
     QCOMPARE(page.DBGrid1->tableModel()->text(2, 3), QStringLiteral("Lack of assignment!"));
+}
+
+// Tables closed and opened again (a restore puts other files in place meanwhile): the rule applies
+// to the first user anew, even when that user's group is the one it last saw.
+void TestUsersPage::groupSelectorFollowsReopenedTables()
+{
+    ProgramTables tables;
+    putGroup(*tables.groups, 1, QStringLiteral("G1"));
+    putGroup(*tables.groups, 2, QStringLiteral("G2"));
+    putUser(*tables.users, 1, QStringLiteral("A"), QStringLiteral("G2"));
+    tables.users->first();
+    UsersPage page(*tables.users, *tables.groups);
+    QCOMPARE(currentText(*tables.groups, "NAME"), QStringLiteral("G2"));
+
+    tables.users->close();
+    tables.groups->close();
+    tables.groups->open(); // on its first group
+    tables.users->open();
+    QCOMPARE(currentText(*tables.groups, "NAME"), QStringLiteral("G2"));
+    QCOMPARE(page.DBLB2->currentText(), QStringLiteral("G2"));
 }
 
 void TestUsersPage::groupSelectorKeepsOperatorsChoice()

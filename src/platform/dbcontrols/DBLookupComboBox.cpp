@@ -42,8 +42,10 @@ DBLookupComboBox::DBLookupComboBox(DataSource &source, const QString &fieldName,
 void DBLookupComboBox::applyRule()
 {
     Table &data = m_link->table();
-    if (!data.isOpen())
+    if (!data.isOpen()) {
+        m_lastValue.reset(); // reopened, the table's first record is a new one to follow
         return;
+    }
     const QString value = data.isEmpty() ? QString() : m_link->field().asString();
     if (m_lastValue == value)
         return;
