@@ -110,6 +110,7 @@ private slots:
             {QStringLiteral("Ports and device mapping"), QStringLiteral("ports.html")},
             {QStringLiteral("The programmer simulator"), QStringLiteral("simulator.html")},
             {QStringLiteral("Setting"), QStringLiteral("setting.html")},
+            {QStringLiteral("Backups"), QStringLiteral("backup.html")},
             {QStringLiteral("Questions an operator asks"), QStringLiteral("questions.html")},
             {QStringLiteral("Messages and what to do"), QStringLiteral("troubleshooting.html")},
             {QStringLiteral("The tables in other programs"), QStringLiteral("tables.html")},
