@@ -2,9 +2,11 @@
 //   dorvane-tables create DIR   osoby.dbf, grupa.dbf, sprzet.dbf with their memo files in DIR
 //   dorvane-tables dump FILE    header facts and every record as JSON lines
 //   dorvane-tables check FILE   reports damage; exit status 1 when any is found
+//   dorvane-tables export FILE [--out CSV]   the table as CSV, on standard output or into CSV
 //   dorvane-tables --help | --version
 #include "TableCheck.h"
 #include "TableDump.h"
+#include "TableExportCommand.h"
 #include "platform/base/PlatformError.h"
 #include "records/TableSchemas.h"
 
@@ -15,13 +17,19 @@
 namespace {
 
 constexpr const char *Usage =
-    "usage: dorvane-tables create DIR | dump FILE | check FILE | --help | --version\n";
+    "usage: dorvane-tables create DIR | dump FILE | check FILE | export FILE [--out CSV] | --help | "
+    "--version\n";
 
 constexpr const char *Help =
     "  create DIR   make the program's three empty tables osoby.dbf, grupa.dbf and sprzet.dbf with\n"
     "               their memo files in the folder DIR; existing files are left as they are\n"
     "  dump FILE    print a dBASE table's header facts and every record as JSON lines\n"
     "  check FILE   report damage of a dBASE table; exit status 1 when any is found\n"
+    "  export FILE [--out CSV]\n"
+    "               write a dBASE table as CSV (UTF-8 with a byte order mark, a header row, CR LF)\n"
+    "               on standard output or into the file CSV; a groups table's P1..P96 become one\n"
+    "               column RIGHTS listing the reader numbers (\"1-3,10,96\"); works while the\n"
+    "               program holds the table\n"
     "  --help       print this text\n"
     "  --version    print the version\n"
     "Errors go to standard error with exit status 1; a wrong command line exits with 2.\n";
@@ -30,6 +38,22 @@ int usage(QTextStream &err)
 {
     err << Usage;
     return 2;
+}
+
+// The arguments after "export": the table and optionally --out with its file, in either order.
+// False when they are anything else.
+bool parseExport(const QStringList &args, QString &table, QString &outPath)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--out") && i + 1 < args.size() && outPath.isEmpty() &&
+            !args[i + 1].isEmpty())
+            outPath = args[++i];
+        else if (table.isEmpty() && !args[i].startsWith(QLatin1Char('-')) && !args[i].isEmpty())
+            table = args[i];
+        else
+            return false;
+    }
+    return !table.isEmpty();
 }
 
 } // namespace
@@ -47,6 +71,19 @@ int main(int argc, char **argv)
     if (args == QStringList{QStringLiteral("--version")}) {
         out << "dorvane-tables " << DORVANE_VERSION << '\n';
         return 0;
+    }
+    if (args.size() >= 2 && args[0] == QLatin1String("export")) {
+        QString table;
+        QString outPath;
+        if (!parseExport(args.mid(1), table, outPath))
+            return usage(err);
+        try {
+            exportTableCommand(table, outPath);
+            return 0;
+        } catch (const PlatformError &error) {
+            err << "dorvane-tables: " << error.message() << '\n';
+            return 1;
+        }
     }
     if (args.size() != 2)
         return usage(err);

@@ -4,19 +4,37 @@
 #include "platform/registry/AtomicFile.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace csv {
 
+void appendField(QByteArray &line, QByteArrayView utf8)
+{
+    const auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+    const bool quoted =
+        std::any_of(utf8.begin(), utf8.end(), special) || utf8.startsWith(' ') || utf8.endsWith(' ');
+    if (!quoted) {
+        line.append(utf8);
+        return;
+    }
+    line.append('"');
+    for (qsizetype from = 0;;) {
+        const qsizetype quote = utf8.indexOf('"', from);
+        if (quote < 0) {
+            line.append(utf8.sliced(from));
+            break;
+        }
+        line.append(utf8.sliced(from, quote + 1 - from)).append('"');
+        from = quote + 1;
+    }
+    line.append('"');
+}
+
 QString field(const QString &text)
 {
-    const bool quoted = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-                        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
-                        text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' '));
-    if (!quoted)
-        return text;
-    QString doubled = text;
-    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + doubled + QLatin1Char('"');
+    QByteArray line;
+    appendField(line, text.toUtf8());
+    return QString::fromUtf8(line);
 }
 
 QString record(const QStringList &fields)
@@ -33,6 +51,11 @@ QString record(const QStringList &fields)
 void Writer::add(const QStringList &fields)
 {
     m_bytes += record(fields).toUtf8();
+}
+
+void Writer::addRecord(QByteArrayView joinedFields)
+{
+    m_bytes.append(joinedFields).append("\r\n", 2);
 }
 
 void Writer::save(const QString &path) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -12,11 +13,16 @@ namespace csv {
 
 QString field(const QString &text);
 QString record(const QStringList &fields); // with its CR LF
+// Appends UTF-8 text to line as one field by the same rule, without a separator.
+void appendField(QByteArray &line, QByteArrayView utf8);
 
 // Collects records and writes them as one UTF-8 file.
 class Writer {
 public:
     void add(const QStringList &fields);
+    // Appends one record whose fields were already joined (appendField, commas), adding its CR LF.
+    void addRecord(QByteArrayView joinedFields);
+    void reserve(qsizetype bytes) { m_bytes.reserve(bytes); }
     const QByteArray &bytes() const { return m_bytes; }
     // Replaces the file at path atomically; throws PlatformError naming the file and the cause.
     void save(const QString &path) const;
