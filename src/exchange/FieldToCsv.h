@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "exchange/CsvBuffer.h"
+
 #include <QByteArrayView>
 #include <array>
 
@@ -21,13 +22,13 @@ public:
 
     // Appends field `position` (1-based) of the record as one CSV field; throws PlatformError naming
     // the file and field when a memo cannot be read.
-    void append(QByteArray &line, const char *record, int position) const;
+    void append(CsvBuffer &out, const char *record, int position) const;
     // Appends text of the table's code page as one CSV field.
-    void appendText(QByteArray &line, QByteArrayView raw) const;
+    void appendText(CsvBuffer &out, QByteArrayView raw) const;
 
 private:
-    void appendNumber(QByteArray &line, QByteArrayView raw) const;
-    void appendDate(QByteArray &line, QByteArrayView raw) const;
+    void appendNumber(CsvBuffer &out, QByteArrayView raw) const;
+    void appendDate(CsvBuffer &out, QByteArrayView raw) const;
 
     struct Utf8Of {
         char bytes[3];
@@ -36,7 +37,6 @@ private:
     const dbf::TableStore &m_store;
     bool m_utf8 = false;
     std::array<Utf8Of, 128> m_upper{}; // bytes 80..FF of a single-byte code page
-    mutable QByteArray m_scratch;      // the text of the field being written, before quoting
 };
 
 } // namespace exchange

@@ -43,7 +43,7 @@ QList<int> grantedReaders(const dbf::TableStore &store, const char *record, cons
 int exportTable(const QString &path, csv::Writer &writer)
 {
     dbf::TableStore store(path);
-    store.open(dbf::DbfFile::Mode::ReadOnly);
+    store.open(dbf::DbfFile::Mode::Scan);
     const QList<int> rights = rightsPositions(store);
     // The columns: each field's position, with 0 standing for RIGHTS.
     QList<int> columns;
@@ -55,32 +55,42 @@ int exportTable(const QString &path, csv::Writer &writer)
     }
 
     const FieldToCsv fields(store);
-    QByteArray line;
+    CsvBuffer out;
     for (const int position : columns) {
-        if (!line.isEmpty())
-            line.append(',');
-        csv::appendField(line, position == 0 ? QByteArray("RIGHTS") : store.field(position).name.toUtf8());
+        if (out.size() > 0)
+            out.append(',');
+        fields.appendText(out, position == 0 ? QByteArray("RIGHTS") : store.field(position).name.toLatin1());
     }
-    writer.reserve(qsizetype(store.rowCount()) * store.header().recordLength);
-    writer.addRecord(line);
+    out.append(QByteArrayView("\r\n"));
+    writer.reserve(qsizetype(store.rowCount()) * store.header().recordLength / 2);
 
+    // Read and written in pieces that stay in the processor's cache.
+    constexpr qsizetype kPiece = 256 * 1024;
+    const int recordLength = store.header().recordLength;
+    const int rowsPerPiece = int(qMax<qsizetype>(1, kPiece / recordLength));
+    QByteArray rows;
     int written = 0;
-    for (int row = 0; row < store.rowCount(); ++row) {
-        if (store.isDeleted(row))
-            continue;
-        const char *record = store.record(row);
-        line.clear();
-        for (qsizetype column = 0; column < columns.size(); ++column) {
-            if (column > 0)
-                line.append(',');
-            if (columns[column] == 0)
-                csv::appendField(line, readerRanges(grantedReaders(store, record, rights)).toLatin1());
-            else
-                fields.append(line, record, columns[column]);
+    for (int first = 0; first < store.rowCount(); first += rowsPerPiece) {
+        const int count = store.readRows(first, rowsPerPiece, rows);
+        for (int row = 0; row < count; ++row) {
+            const char *record = rows.constData() + qsizetype(row) * recordLength;
+            if (*record == '*') // deleted
+                continue;
+            for (qsizetype column = 0; column < columns.size(); ++column) {
+                if (column > 0)
+                    out.append(',');
+                if (columns[column] == 0)
+                    fields.appendText(out, readerRanges(grantedReaders(store, record, rights)).toLatin1());
+                else
+                    fields.append(out, record, columns[column]);
+            }
+            out.append(QByteArrayView("\r\n"));
+            ++written;
         }
-        writer.addRecord(line);
-        ++written;
+        writer.addRecords(out.view());
+        out.clear();
     }
+    writer.addRecords(out.view());
     return written;
 }
 

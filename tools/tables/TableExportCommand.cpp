@@ -13,7 +13,8 @@ void exportTableCommand(const QString &tablePath, const QString &outPath)
     csv::Writer writer;
     exchange::exportTable(tablePath, writer);
     if (!outPath.isEmpty()) {
-        writer.save(outPath);
+        // An export is a copy: like a shell's redirection, it does not wait for the disk.
+        writer.saveWithoutDiskFlush(outPath);
         return;
     }
     const QByteArray &bytes = writer.bytes();

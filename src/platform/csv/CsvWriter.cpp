@@ -8,12 +8,15 @@
 
 namespace csv {
 
-void appendField(QByteArray &line, QByteArrayView utf8)
+bool needsQuotes(QByteArrayView utf8)
 {
     const auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
-    const bool quoted =
-        std::any_of(utf8.begin(), utf8.end(), special) || utf8.startsWith(' ') || utf8.endsWith(' ');
-    if (!quoted) {
+    return std::any_of(utf8.begin(), utf8.end(), special) || utf8.startsWith(' ') || utf8.endsWith(' ');
+}
+
+void appendField(QByteArray &line, QByteArrayView utf8)
+{
+    if (!needsQuotes(utf8)) {
         line.append(utf8);
         return;
     }
@@ -53,16 +56,22 @@ void Writer::add(const QStringList &fields)
     m_bytes += record(fields).toUtf8();
 }
 
-void Writer::addRecord(QByteArrayView joinedFields)
+namespace {
+void throwUnlessEmpty(const QString &failure, const QString &path)
 {
-    m_bytes.append(joinedFields).append("\r\n", 2);
+    if (!failure.isEmpty())
+        throw PlatformError(QStringLiteral("Cannot write %1: %2").arg(QFileInfo(path).fileName(), failure));
 }
+} // namespace
 
 void Writer::save(const QString &path) const
 {
-    const QString failure = replaceFileAtomically(path, m_bytes);
-    if (!failure.isEmpty())
-        throw PlatformError(QStringLiteral("Cannot write %1: %2").arg(QFileInfo(path).fileName(), failure));
+    throwUnlessEmpty(replaceFileAtomically(path, m_bytes), path);
+}
+
+void Writer::saveWithoutDiskFlush(const QString &path) const
+{
+    throwUnlessEmpty(replaceFileWithoutDiskFlush(path, m_bytes), path);
 }
 
 } // namespace csv
