@@ -50,6 +50,7 @@ ExportWindow::ExportWindow(const QString &workingDirectory, EditStorer storePend
     m_result = new QLabel(this);
     m_result->setObjectName(QStringLiteral("ExportResult"));
     m_result->setWordWrap(true);
+    m_result->setMinimumWidth(320);
     m_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_result);
 
@@ -115,7 +116,9 @@ void ExportWindow::exportChosen()
     csv::Writer writer;
     const int records = exchange::exportTable(directory.filePath(chosen->tableFileName), writer);
     writer.saveWithoutDiskFlush(path);
-    m_result->setText(QStringLiteral("%1 records of %2 written to %3")
+    m_result->setText(QStringLiteral("%1 %2 of %3 written to %4")
                           .arg(records)
-                          .arg(chosen->tableFileName, QDir::toNativeSeparators(path)));
+                          .arg(records == 1 ? QStringLiteral("record") : QStringLiteral("records"),
+                               chosen->tableFileName, QDir::toNativeSeparators(path)));
+    adjustSize(); // room for the wrapped lines
 }
