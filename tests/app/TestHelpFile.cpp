@@ -114,6 +114,7 @@ private slots:
             {QStringLiteral("Questions an operator asks"), QStringLiteral("questions.html")},
             {QStringLiteral("Messages and what to do"), QStringLiteral("troubleshooting.html")},
             {QStringLiteral("The tables in other programs"), QStringLiteral("tables.html")},
+            {QStringLiteral("Exporting tables"), QStringLiteral("export.html")},
         };
         QCOMPARE(tableOfContents(), expected);
 

@@ -3,9 +3,11 @@
 //   dorvane-tables dump FILE    header facts and every record as JSON lines
 //   dorvane-tables check FILE   reports damage; exit status 1 when any is found
 //   dorvane-tables backup DIR [ARCHIVE] | restore ARCHIVE DIR   (TablesBackup.h)
+//   dorvane-tables export FILE [--out CSV]   the table as CSV, on standard output or into CSV
 //   dorvane-tables --help | --version
 #include "TableCheck.h"
 #include "TableDump.h"
+#include "TableExportCommand.h"
 #include "TablesBackup.h"
 #include "platform/base/PlatformError.h"
 #include "records/TableSchemas.h"
@@ -17,8 +19,8 @@
 namespace {
 
 constexpr const char *Usage =
-    "usage: dorvane-tables create DIR | dump FILE | check FILE | backup DIR [ARCHIVE] | restore ARCHIVE DIR\n"
-    "                      | --help | --version\n";
+    "usage: dorvane-tables create DIR | dump FILE | check FILE | export FILE [--out CSV]\n"
+    "                      | backup DIR [ARCHIVE] | restore ARCHIVE DIR | --help | --version\n";
 
 constexpr const char *Help =
     "  create DIR   make the program's three empty tables osoby.dbf, grupa.dbf and sprzet.dbf with\n"
@@ -34,6 +36,11 @@ constexpr const char *Help =
     "               check ARCHIVE against its manifest, back up the tables of DIR into DIR/backups/\n"
     "               (auto-dorvane-...tar), then put the archive's files in place; refused while the\n"
     "               program holds the tables, and nothing changes when the check fails\n"
+    "  export FILE [--out CSV]\n"
+    "               write a dBASE table as CSV (UTF-8 with a byte order mark, a header row, CR LF)\n"
+    "               on standard output or into the file CSV; a groups table's P1..P96 become one\n"
+    "               column RIGHTS listing the reader numbers (\"1-3,10,96\"); works while the\n"
+    "               program holds the table\n"
     "  --help       print this text\n"
     "  --version    print the version\n"
     "Errors go to standard error with exit status 1; a wrong command line exits with 2.\n";
@@ -42,6 +49,22 @@ int usage(QTextStream &err)
 {
     err << Usage;
     return 2;
+}
+
+// The arguments after "export": the table and optionally --out with its file, in either order.
+// False when they are anything else.
+bool parseExport(const QStringList &args, QString &table, QString &outPath)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--out") && i + 1 < args.size() && outPath.isEmpty() &&
+            !args[i + 1].isEmpty())
+            outPath = args[++i];
+        else if (table.isEmpty() && !args[i].startsWith(QLatin1Char('-')) && !args[i].isEmpty())
+            table = args[i];
+        else
+            return false;
+    }
+    return !table.isEmpty();
 }
 
 } // namespace
@@ -68,6 +91,19 @@ int main(int argc, char **argv)
         out.flush();
         err << "dorvane-tables: " << error.message() << '\n';
         return 1;
+    }
+    if (args.size() >= 2 && args[0] == QLatin1String("export")) {
+        QString table;
+        QString outPath;
+        if (!parseExport(args.mid(1), table, outPath))
+            return usage(err);
+        try {
+            exportTableCommand(table, outPath);
+            return 0;
+        } catch (const PlatformError &error) {
+            err << "dorvane-tables: " << error.message() << '\n';
+            return 1;
+        }
     }
     if (args.size() != 2)
         return usage(err);

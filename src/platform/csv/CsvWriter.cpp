@@ -4,19 +4,40 @@
 #include "platform/registry/AtomicFile.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace csv {
 
+bool needsQuotes(QByteArrayView utf8)
+{
+    const auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+    return std::any_of(utf8.begin(), utf8.end(), special) || utf8.startsWith(' ') || utf8.endsWith(' ');
+}
+
+void appendField(QByteArray &line, QByteArrayView utf8)
+{
+    if (!needsQuotes(utf8)) {
+        line.append(utf8);
+        return;
+    }
+    line.append('"');
+    for (qsizetype from = 0;;) {
+        const qsizetype quote = utf8.indexOf('"', from);
+        if (quote < 0) {
+            line.append(utf8.sliced(from));
+            break;
+        }
+        line.append(utf8.sliced(from, quote + 1 - from)).append('"');
+        from = quote + 1;
+    }
+    line.append('"');
+}
+
 QString field(const QString &text)
 {
-    const bool quoted = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-                        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
-                        text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' '));
-    if (!quoted)
-        return text;
-    QString doubled = text;
-    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + doubled + QLatin1Char('"');
+    QByteArray line;
+    appendField(line, text.toUtf8());
+    return QString::fromUtf8(line);
 }
 
 QString record(const QStringList &fields)
@@ -35,11 +56,22 @@ void Writer::add(const QStringList &fields)
     m_bytes += record(fields).toUtf8();
 }
 
-void Writer::save(const QString &path) const
+namespace {
+void throwUnlessEmpty(const QString &failure, const QString &path)
 {
-    const QString failure = replaceFileAtomically(path, m_bytes);
     if (!failure.isEmpty())
         throw PlatformError(QStringLiteral("Cannot write %1: %2").arg(QFileInfo(path).fileName(), failure));
+}
+} // namespace
+
+void Writer::save(const QString &path) const
+{
+    throwUnlessEmpty(replaceFileAtomically(path, m_bytes), path);
+}
+
+void Writer::saveWithoutDiskFlush(const QString &path) const
+{
+    throwUnlessEmpty(replaceFileWithoutDiskFlush(path, m_bytes), path);
 }
 
 } // namespace csv

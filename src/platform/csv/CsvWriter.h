@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -12,14 +13,23 @@ namespace csv {
 
 QString field(const QString &text);
 QString record(const QStringList &fields); // with its CR LF
+// Whether UTF-8 text must be enclosed in double quotes as a field.
+bool needsQuotes(QByteArrayView utf8);
+// Appends UTF-8 text to line as one field by the same rule, without a separator.
+void appendField(QByteArray &line, QByteArrayView utf8);
 
 // Collects records and writes them as one UTF-8 file.
 class Writer {
 public:
     void add(const QStringList &fields);
+    // Appends records already in CSV form, each ended by its CR LF (fields made by appendField).
+    void addRecords(QByteArrayView records) { m_bytes.append(records); }
+    void reserve(qsizetype bytes) { m_bytes.reserve(bytes); }
     const QByteArray &bytes() const { return m_bytes; }
     // Replaces the file at path atomically; throws PlatformError naming the file and the cause.
     void save(const QString &path) const;
+    // The same without waiting for the disk (see replaceFileWithoutDiskFlush): for exports.
+    void saveWithoutDiskFlush(const QString &path) const;
 
 private:
     QByteArray m_bytes = QByteArray("\xEF\xBB\xBF");

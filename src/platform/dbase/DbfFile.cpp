@@ -119,16 +119,27 @@ void DbfFile::readAll()
     FileStamp stamp = FileStamp::of(m_file);
     if (!m_file.seek(0))
         throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
-    QByteArray bytes = m_file.readAll();
+    // A header is never longer than 64 KiB (its length is a 16-bit number).
+    QByteArray bytes = m_mode == Mode::Scan ? m_file.read(0x10000) : m_file.readAll();
     if (m_file.error() != QFileDevice::NoError)
         throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
     DbfHeader header = DbfHeader::parse(bytes, fileName());
 
     QList<Finding> findings;
-    const qint64 body = bytes.size() - header.headerLength;
+    const qint64 body = (m_mode == Mode::Scan ? m_file.size() : bytes.size()) - header.headerLength;
     const qint64 whole = body / header.recordLength;
     const qint64 rest = body % header.recordLength;
     const qint64 rows = qMin<qint64>(header.recordCount, whole);
+    if (m_mode == Mode::Scan) {
+        bytes.truncate(header.headerLength);
+        m_image = std::move(bytes);
+        m_tail.clear();
+        m_stamp = stamp;
+        m_header = std::move(header);
+        m_rows = static_cast<int>(rows);
+        m_findings.clear();
+        return;
+    }
     const qint64 afterRows = header.headerLength + rows * header.recordLength;
     const QByteArray tail = bytes.mid(afterRows);
     if (header.recordCount > whole) {
@@ -159,6 +170,30 @@ void DbfFile::readAll()
     m_header = std::move(header);
     m_rows = static_cast<int>(rows);
     m_findings = std::move(findings);
+}
+
+int DbfFile::readRows(int firstRow, int count, QByteArray &into)
+{
+    count = qBound(0, count, m_rows - firstRow);
+    const qint64 length = qint64(count) * m_header.recordLength;
+    into.resize(length);
+    if (count == 0)
+        return 0;
+    if (!m_file.seek(m_header.headerLength + qint64(firstRow) * m_header.recordLength))
+        throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
+    qint64 done = 0;
+    while (done < length) {
+        const qint64 got = m_file.read(into.data() + done, length - done);
+        if (got < 0)
+            throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
+        if (got == 0)
+            throw PlatformError(QStringLiteral("Cannot read %1: it was cut short while it was read, before "
+                                               "record %2.")
+                                    .arg(m_path)
+                                    .arg(firstRow + 1 + done / m_header.recordLength));
+        done += got;
+    }
+    return count;
 }
 
 void DbfFile::writeRecord(int row, const QByteArray &bytes, FileWriter &writer)

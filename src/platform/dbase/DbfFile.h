@@ -24,7 +24,9 @@ struct Finding {
 // included.
 class DbfFile {
 public:
-    enum class Mode { ReadWrite, ReadOnly };
+    // Scan: read-only, and only the header is held; the rows are read piece by piece with
+    // readRows(), for a pass over a large table that needs no copy of it in memory.
+    enum class Mode { ReadWrite, ReadOnly, Scan };
 
     explicit DbfFile(const QString &path);
     ~DbfFile();
@@ -47,8 +49,12 @@ public:
     int rowCount() const { return m_rows; } // smaller of the header count and the whole records present
     const char *record(int row) const
     {
+        Q_ASSERT(m_mode != Mode::Scan);
         return m_image.constData() + m_header.headerLength + qsizetype(row) * m_header.recordLength;
     }
+    // Reads up to count whole rows from firstRow into into (rows after rowCount() are not read);
+    // returns how many were read. Throws PlatformError when the file cannot be read.
+    int readRows(int firstRow, int count, QByteArray &into);
     bool isDeleted(int row) const { return *record(row) == '*'; }
     const QList<Finding> &findings() const { return m_findings; }
 

@@ -47,6 +47,8 @@ public:
     int rowCount() const { return m_file.rowCount(); }
     const char *record(int row) const { return m_file.record(row); }
     bool isDeleted(int row) const { return m_file.isDeleted(row); }
+    // Opened for a scan: rows read piece by piece (see DbfFile::readRows).
+    int readRows(int firstRow, int count, QByteArray &into) { return m_file.readRows(firstRow, count, into); }
 
     static QByteArrayView fieldBytes(const char *record, const FieldDef &field)
     {

@@ -42,9 +42,7 @@ void syncFolder(const QByteArray &folder)
     }
 }
 
-} // namespace
-
-QString replaceFileAtomically(const QString &path, const QByteArray &data)
+QString replaceFile(const QString &path, const QByteArray &data, bool flushToDisk)
 {
     const QByteArray target = QFile::encodeName(path);
     QByteArray temporary = target + ".XXXXXX";
@@ -57,7 +55,7 @@ QString replaceFileAtomically(const QString &path, const QByteArray &data)
         failure = systemError("cannot write");
     else if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
         failure = systemError("cannot set mode 0600");
-    else if (::fsync(fd) != 0)
+    else if (flushToDisk && ::fsync(fd) != 0)
         failure = systemError("cannot flush");
     if (::close(fd) != 0 && failure.isEmpty())
         failure = systemError("cannot close");
@@ -67,6 +65,19 @@ QString replaceFileAtomically(const QString &path, const QByteArray &data)
         ::unlink(temporary.constData());
         return failure;
     }
-    syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
+    if (flushToDisk)
+        syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
     return {};
+}
+
+} // namespace
+
+QString replaceFileAtomically(const QString &path, const QByteArray &data)
+{
+    return replaceFile(path, data, true);
+}
+
+QString replaceFileWithoutDiskFlush(const QString &path, const QByteArray &data)
+{
+    return replaceFile(path, data, false);
 }

@@ -9,6 +9,9 @@
 // and renamed over the target, then the folder is flushed. Returns an empty text on success, else
 // what failed (the target is then unchanged and the temporary file removed).
 QString replaceFileAtomically(const QString &path, const QByteArray &data);
+// The same without either flush: a crash may then lose the new file (and the old one), but no reader
+// ever sees half of it. For copies of data kept elsewhere, such as exports.
+QString replaceFileWithoutDiskFlush(const QString &path, const QByteArray &data);
 
 // The same operation as a replaceable function (tests inject failures).
 using FileReplacer = std::function<QString(const QString &path, const QByteArray &data)>;

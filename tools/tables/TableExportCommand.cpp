@@ -1,0 +1,25 @@
+#include "TableExportCommand.h"
+
+#include "exchange/TableExport.h"
+#include "platform/base/PlatformError.h"
+#include "platform/csv/CsvWriter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+void exportTableCommand(const QString &tablePath, const QString &outPath)
+{
+    csv::Writer writer;
+    exchange::exportTable(tablePath, writer);
+    if (!outPath.isEmpty()) {
+        // An export is a copy: like a shell's redirection, it does not wait for the disk.
+        writer.saveWithoutDiskFlush(outPath);
+        return;
+    }
+    const QByteArray &bytes = writer.bytes();
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
+        std::fflush(stdout) != 0)
+        throw PlatformError(QStringLiteral("Cannot write to standard output: %1.")
+                                .arg(QString::fromLocal8Bit(std::strerror(errno))));
+}
