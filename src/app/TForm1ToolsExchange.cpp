@@ -1,3 +1,8 @@
 #include "app/TForm1.h"
 
-void TForm1::addExchangeTools() {}
+#include "app/ImportUsersTool.h"
+
+void TForm1::addExchangeTools()
+{
+    addImportUsersItem(*this);
+}

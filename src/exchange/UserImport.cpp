@@ -98,6 +98,10 @@ private:
         const dbf::FieldDef &def = m_users.fieldDef(m_positions[column]);
         if (def.type != dbf::FieldType::Character)
             return;
+        if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+            row.errors.append(QStringLiteral("%1 holds a line break.").arg(name));
+            return;
+        }
         const qsizetype length = m_users.codePage().encode(text)->size();
         if (length > def.length)
             row.errors.append(QStringLiteral("%1 is too long: %2 characters where the field holds %3.")

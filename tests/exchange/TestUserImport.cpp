@@ -139,6 +139,9 @@ void TestUserImport::previewAndOutcome_data()
         << ("SURNAME,NAME,GROUP\nA," + kTwoWaysLong.toLatin1() + "x,Staff\n") << qint64(1) << "UTF-8"
         << QStringList{"2:2|A|" + kTwoWaysLong + "x|Staff|"}
         << QStringList{"2: NAME is too long: 41 characters where the field holds 40."};
+    QTest::newRow("line break in a name")
+        << QByteArray("SURNAME,NAME,GROUP\n\"Nowak\r\nKowalska\",Anna,Staff\n") << qint64(1) << "UTF-8"
+        << QStringList{"2:2|Nowak\r\nKowalska|Anna|Staff|"} << QStringList{"2: SURNAME holds a line break."};
     QTest::newRow("missing column, twice named column")
         << QByteArray("SURNAME,Name,NAME\nA,a,b\n") << qint64(1) << "UTF-8" << QStringList{"2:2|A|a||"}
         << QStringList{"1: The column NAME appears twice in the header.",
