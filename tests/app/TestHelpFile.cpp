@@ -113,6 +113,7 @@ private slots:
             {QStringLiteral("Questions an operator asks"), QStringLiteral("questions.html")},
             {QStringLiteral("Messages and what to do"), QStringLiteral("troubleshooting.html")},
             {QStringLiteral("The tables in other programs"), QStringLiteral("tables.html")},
+            {QStringLiteral("Importing users"), QStringLiteral("import.html")},
         };
         QCOMPARE(tableOfContents(), expected);
 
