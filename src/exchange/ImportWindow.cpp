@@ -91,7 +91,8 @@ void ImportWindow::ImportClick()
         beforeStore();
     m_imported = exchange::importUsers(m_users, m_preview);
     ImportButton->setEnabled(false);
-    const QString done = QStringLiteral("%1 users were imported.").arg(m_imported);
+    const QString done = m_imported == 1 ? QStringLiteral("1 user was imported.")
+                                         : QStringLiteral("%1 users were imported.").arg(m_imported);
     ShowMessage(done, QStringLiteral("Import users"));
     accept();
 }
