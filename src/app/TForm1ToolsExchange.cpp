@@ -1,6 +1,8 @@
-// Tools > "Export..." (both roles): a table of the working directory to a CSV file.
+// Tools > "Export..." (both roles): a table of the working directory to a CSV file; and
+// "Import users..." (ImportUsersTool.h).
 #include "app/TForm1.h"
 
+#include "app/ImportUsersTool.h"
 #include "exchange/ExportWindow.h"
 #include "platform/ui/HandlerGuard.h"
 
@@ -22,4 +24,6 @@ void TForm1::addExchangeTools()
                 window->raise();
                 window->activateWindow();
             }));
+
+    addImportUsersItem(*this);
 }

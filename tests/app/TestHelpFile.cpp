@@ -115,6 +115,7 @@ private slots:
             {QStringLiteral("Messages and what to do"), QStringLiteral("troubleshooting.html")},
             {QStringLiteral("The tables in other programs"), QStringLiteral("tables.html")},
             {QStringLiteral("Exporting tables"), QStringLiteral("export.html")},
+            {QStringLiteral("Importing users"), QStringLiteral("import.html")},
         };
         QCOMPARE(tableOfContents(), expected);
 

@@ -4,7 +4,9 @@
 //   dorvane-tables check FILE   reports damage; exit status 1 when any is found
 //   dorvane-tables backup DIR [ARCHIVE] | restore ARCHIVE DIR   (TablesBackup.h)
 //   dorvane-tables export FILE [--out CSV]   the table as CSV, on standard output or into CSV
+//   dorvane-tables import-users DIR FILE.csv   users from a CSV file appended to DIR/osoby.dbf
 //   dorvane-tables --help | --version
+#include "ImportUsersCommand.h"
 #include "TableCheck.h"
 #include "TableDump.h"
 #include "TableExportCommand.h"
@@ -20,7 +22,8 @@ namespace {
 
 constexpr const char *Usage =
     "usage: dorvane-tables create DIR | dump FILE | check FILE | export FILE [--out CSV]\n"
-    "                      | backup DIR [ARCHIVE] | restore ARCHIVE DIR | --help | --version\n";
+    "                      | import-users DIR FILE.csv | backup DIR [ARCHIVE] | restore ARCHIVE DIR\n"
+    "                      | --help | --version\n";
 
 constexpr const char *Help =
     "  create DIR   make the program's three empty tables osoby.dbf, grupa.dbf and sprzet.dbf with\n"
@@ -41,6 +44,12 @@ constexpr const char *Help =
     "               on standard output or into the file CSV; a groups table's P1..P96 become one\n"
     "               column RIGHTS listing the reader numbers (\"1-3,10,96\"); works while the\n"
     "               program holds the table\n"
+    "  import-users DIR FILE.csv\n"
+    "               append the users of a CSV file (header row with SURNAME, NAME, GROUP and\n"
+    "               optionally INFO; comma or semicolon; UTF-8 or Windows-1250) to DIR/osoby.dbf,\n"
+    "               numbered after the largest NUMBER; every error is printed with its line and\n"
+    "               nothing is stored while there is one; refused while the program holds the\n"
+    "               tables\n"
     "  --help       print this text\n"
     "  --version    print the version\n"
     "Errors go to standard error with exit status 1; a wrong command line exits with 2.\n";
@@ -102,6 +111,15 @@ int main(int argc, char **argv)
             return 0;
         } catch (const PlatformError &error) {
             err << "dorvane-tables: " << error.message() << '\n';
+            return 1;
+        }
+    }
+    if (args.size() == 3 && args[0] == QLatin1String("import-users")) {
+        try {
+            return importUsersCommand(args[1], args[2], out, err);
+        } catch (const PlatformError &error) {
+            out.flush();
+            err << "dorvane-tables: " << WithFullStop(error.message()) << " No user was imported.\n";
             return 1;
         }
     }

@@ -2,6 +2,8 @@
 
 #include "platform/dbase/CodePageTables.h"
 
+#include <algorithm>
+
 namespace dbf {
 
 namespace {
@@ -111,7 +113,7 @@ QChar CodePage::firstUnencodable(const QString &text) const
         return {};
     }
     for (QChar ch : text) {
-        if (!encode(QString(ch)))
+        if (ch.unicode() >= 0x80 && std::find(m_upper, m_upper + 128, ch.unicode()) == m_upper + 128)
             return ch;
     }
     return {};

@@ -5,6 +5,7 @@
 #include "platform/dbase/FileWriter.h"
 
 #include <QFileInfo>
+#include <limits>
 
 namespace dbf {
 
@@ -219,17 +220,70 @@ int DbfFile::appendRecord(const QByteArray &bytes, FileWriter &writer)
     const QByteArray dateAndCount = DbfHeader::dateAndCount(today, static_cast<quint32>(row + 1));
     writer.write(m_file, 1, dateAndCount);
     writer.flush(m_file);
+    takeAppended(bytes, dateAndCount, today);
+    return row;
+}
+
+int DbfFile::appendRecords(const QByteArray &records, FileWriter &writer)
+{
+    Q_ASSERT(m_header.recordLength > 0 && records.size() % m_header.recordLength == 0);
+    const int first = m_rows;
+    const qint64 count = records.size() / m_header.recordLength;
+    if (first + count > std::numeric_limits<qint32>::max())
+        throw PlatformError(QStringLiteral("%1 cannot hold %2 more records.").arg(fileName()).arg(count));
+    const qint64 position = m_header.headerLength + qint64(first) * m_header.recordLength;
+    const QByteArray dateAndCountBefore = m_image.mid(1, 7);
+    const QDate today = QDate::currentDate();
+    const QByteArray dateAndCount = DbfHeader::dateAndCount(today, static_cast<quint32>(first + count));
+    try {
+        QByteArray bytes;
+        bytes.reserve(records.size() + 1);
+        bytes.append(records).append('\x1A');
+        writer.write(m_file, position, bytes);
+        writer.flush(m_file);
+        writer.write(m_file, 1, dateAndCount);
+        writer.flush(m_file);
+    } catch (const PlatformError &error) {
+        try {
+            putBack(position, dateAndCountBefore, writer);
+        } catch (const PlatformError &undo) {
+            throw PutBackFailed(QStringLiteral("%1 %2").arg(WithFullStop(error.message()), undo.message()));
+        }
+        throw;
+    }
+    takeAppended(records, dateAndCount, today);
+    return first;
+}
+
+void DbfFile::putBack(qint64 position, const QByteArray &dateAndCount, FileWriter &writer)
+{
+    // The count first: from then on whatever lies past the old rows is uncounted.
+    restamp();
+    writer.write(m_file, 1, dateAndCount);
+    writer.flush(m_file);
+    if (!m_file.resize(position + m_tail.size()))
+        throw PlatformError(QStringLiteral("%1 could not be cut back to %2 bytes: %3.")
+                                .arg(fileName())
+                                .arg(position + m_tail.size())
+                                .arg(m_file.errorString()));
+    if (!m_tail.isEmpty())
+        writer.write(m_file, position, m_tail);
+    writer.flush(m_file);
+    restamp();
+}
+
+void DbfFile::takeAppended(const QByteArray &records, const QByteArray &dateAndCount, QDate today)
+{
     memcpy(m_image.data() + 1, dateAndCount.constData(), dateAndCount.size());
-    m_image.append(bytes);
-    // The end mark now follows the new record, over the start of whatever followed the old last one.
-    m_tail = QByteArray("\x1A") + m_tail.mid(bytes.size() + 1);
-    m_rows = row + 1;
+    m_image.append(records);
+    // The end mark now follows the new records, over the start of whatever followed the old last one.
+    m_tail = QByteArray("\x1A") + m_tail.mid(records.size() + 1);
+    m_rows += static_cast<int>(records.size() / m_header.recordLength);
     m_header.recordCount = static_cast<quint32>(m_rows);
     m_header.updateYear = today.year() - 1900;
     m_header.updateMonth = today.month();
     m_header.updateDay = today.day();
     restamp();
-    return row;
 }
 
 void DbfFile::markDeleted(int row, FileWriter &writer)

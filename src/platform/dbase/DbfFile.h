@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/PlatformError.h"
 #include "platform/dbase/DbfHeader.h"
 #include "platform/dbase/FileStamp.h"
 
@@ -17,6 +18,13 @@ struct Finding {
     enum class Level { Note, Error };
     Level level;
     QString text;
+};
+
+// Thrown when a failed append could not be put back either: the new records may still be counted,
+// so nothing they point at may be taken away.
+class PutBackFailed : public PlatformError {
+public:
+    using PlatformError::PlatformError;
 };
 
 // The table file itself: header and records held in memory, written in place in the crash-safe
@@ -63,6 +71,11 @@ public:
     // Stores a new record after the last counted one with the end mark (one write, flushed), then
     // the header's date and count (flushed). Returns the new row.
     int appendRecord(const QByteArray &bytes, FileWriter &writer);
+    // Stores whole records (their bytes one after another) after the last counted one with the end
+    // mark in one write (flushed), then the header's date and count once (flushed). Returns the first
+    // new row. When a step fails the file is put back byte for byte as it was and the error goes on
+    // (as PutBackFailed when that fails too).
+    int appendRecords(const QByteArray &records, FileWriter &writer);
     // Marks a row deleted by writing its one flag byte (flushed).
     void markDeleted(int row, FileWriter &writer);
 
@@ -70,6 +83,10 @@ private:
     void readAll();
     bool contentsMatch();
     void restamp(); // after a write of our own
+    // Rewrites the header's date and count, cuts the file back and writes again what followed the
+    // rows: the file as it was before an append at position that failed.
+    void putBack(qint64 position, const QByteArray &dateAndCount, FileWriter &writer);
+    void takeAppended(const QByteArray &records, const QByteArray &dateAndCount, QDate today);
 
     QString m_path;
     QFile m_file;

@@ -218,13 +218,8 @@ QByteArray MemoFile::textToEndMark(qint64 position, QByteArrayView marks, bool &
     return bytes;
 }
 
-quint32 MemoFile::append(const QByteArray &bytes, FileWriter &writer)
+QByteArray MemoFile::storedForm(const QByteArray &bytes) const
 {
-    // Always after everything in the file: the header's next free block is not trusted, since a
-    // damaged one could point into live memos or far past the end.
-    if (blockCount() >= 0xFFFFFFFFll)
-        throw PlatformError(QStringLiteral("The memo file %1 is full.").arg(fileName()));
-    const quint32 block = static_cast<quint32>(qMax<qint64>(blockCount(), 1));
     QByteArray stored;
     if (m_kind == MemoKind::Dbase4) {
         stored.resize(8);
@@ -238,19 +233,92 @@ quint32 MemoFile::append(const QByteArray &bytes, FileWriter &writer)
     }
     const qint64 blocks = (stored.size() + m_blockSize - 1) / m_blockSize;
     stored.append(QByteArray(blocks * m_blockSize - stored.size(), '\0'));
-    writer.write(m_file, qint64(block) * m_blockSize, stored);
-    writer.flush(m_file);
-    m_window.clear();
-    const quint32 nextFree = block + static_cast<quint32>(blocks);
-    m_size = qMax(m_size, qint64(nextFree) * m_blockSize);
+    return stored;
+}
+
+void MemoFile::writeNextFree(quint32 nextFree, FileWriter &writer)
+{
     QByteArray header(4, '\0');
     qToLittleEndian<quint32>(nextFree, header.data());
     writer.write(m_file, 0, header);
     writer.flush(m_file);
+}
+
+quint32 MemoFile::append(const QByteArray &bytes, FileWriter &writer)
+{
+    // Always after everything in the file: the header's next free block is not trusted, since a
+    // damaged one could point into live memos or far past the end.
+    if (blockCount() >= 0xFFFFFFFFll)
+        throw PlatformError(QStringLiteral("The memo file %1 is full.").arg(fileName()));
+    const quint32 block = static_cast<quint32>(qMax<qint64>(blockCount(), 1));
+    const QByteArray stored = storedForm(bytes);
+    writer.write(m_file, qint64(block) * m_blockSize, stored);
+    writer.flush(m_file);
+    m_window.clear();
+    const quint32 nextFree = block + static_cast<quint32>(stored.size() / m_blockSize);
+    m_size = qMax(m_size, qint64(nextFree) * m_blockSize);
+    writeNextFree(nextFree, writer);
     m_nextFree = nextFree;
     m_stamp = FileStamp::of(m_file);
     m_stamp.distrust();
     return block;
+}
+
+MemoFile::Mark MemoFile::mark() const
+{
+    Mark mark;
+    mark.size = m_file.size();
+    readFromFile(0, 4, mark.header);
+    return mark;
+}
+
+QList<quint32> MemoFile::appendAll(const QList<QByteArray> &memos, FileWriter &writer)
+{
+    const quint32 first = static_cast<quint32>(qMax<qint64>(blockCount(), 1));
+    QList<quint32> blocks;
+    blocks.reserve(memos.size());
+    QByteArray stored;
+    qint64 next = first;
+    for (const QByteArray &memo : memos) {
+        blocks.append(static_cast<quint32>(next));
+        stored.append(storedForm(memo));
+        next = first + stored.size() / m_blockSize;
+    }
+    if (next > 0xFFFFFFFFll)
+        throw PlatformError(QStringLiteral("The memo file %1 is full.").arg(fileName()));
+    const Mark before = mark();
+    try {
+        writer.write(m_file, qint64(first) * m_blockSize, stored);
+        writer.flush(m_file);
+        writeNextFree(static_cast<quint32>(next), writer);
+    } catch (const PlatformError &error) {
+        try {
+            putBack(before, writer);
+        } catch (const PlatformError &undo) {
+            throw PlatformError(QStringLiteral("%1 %2").arg(WithFullStop(error.message()), undo.message()));
+        }
+        throw;
+    }
+    m_window.clear();
+    m_size = qMax(m_size, next * m_blockSize);
+    m_nextFree = static_cast<quint32>(next);
+    m_stamp = FileStamp::of(m_file);
+    m_stamp.distrust();
+    return blocks;
+}
+
+void MemoFile::putBack(const Mark &mark, FileWriter &writer)
+{
+    m_window.clear();
+    if (!m_file.resize(mark.size))
+        throw PlatformError(QStringLiteral("%1 could not be cut back to %2 bytes: %3.")
+                                .arg(fileName())
+                                .arg(mark.size)
+                                .arg(m_file.errorString()));
+    writer.write(m_file, 0, mark.header);
+    writer.flush(m_file);
+    m_stamp = FileStamp::of(m_file);
+    m_stamp.distrust();
 }
 
 } // namespace dbf

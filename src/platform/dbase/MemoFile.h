@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
 
 namespace dbf {
@@ -38,10 +39,25 @@ public:
     // Appends a memo after all blocks in the file and flushes it, then the header's next free
     // block (flushed). Returns the memo's first block.
     quint32 append(const QByteArray &bytes, FileWriter &writer);
+    // Where the file stood before a bulk append: its length and the header's next free block.
+    struct Mark {
+        qint64 size = 0;
+        QByteArray header; // the first four bytes
+    };
+    Mark mark() const; // throws PlatformError when the header cannot be read
+    // Appends all memos after all blocks in the file in one write (flushed), then the header's next
+    // free block once (flushed). Returns each memo's first block. When a step fails the file is put
+    // back as it was (putBack) and the error goes on to the caller.
+    QList<quint32> appendAll(const QList<QByteArray> &memos, FileWriter &writer);
+    // Cuts the file back to the mark's length and writes its header bytes again (flushed).
+    void putBack(const Mark &mark, FileWriter &writer);
     // True when the file's settled stamp proves it unchanged since it was opened or last appended to.
     bool unchangedSinceRead() const;
 
 private:
+    // A memo as its blocks hold it: the text with its header or end marks, padded to whole blocks.
+    QByteArray storedForm(const QByteArray &bytes) const;
+    void writeNextFree(quint32 nextFree, FileWriter &writer);
     // Reads up to length bytes from position into into (fewer where the file ends).
     void readFromFile(qint64 position, qint64 length, QByteArray &into) const;
     // The bytes from position up to the first of marks (closed set) or, failing one, up to the end of

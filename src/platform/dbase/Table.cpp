@@ -6,6 +6,7 @@
 #include "platform/dbase/TablePrivate.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 dbf::FileWriter &Table::Private::fileWriter() const
 {
@@ -338,6 +339,16 @@ void Table::insert()
     requireOpen();
     leaveRecord();
     d->indexBeforeInsert = d->index;
+    startBlankRecord();
+    d->index = int(d->live.size());
+    d->eof = d->bof = false;
+    setState(State::Insert);
+    notifyStructure();
+    notifyData();
+}
+
+void Table::startBlankRecord()
+{
     d->buffer = QByteArray(d->store.header().recordLength, ' ');
     for (const dbf::FieldDef &field : d->store.header().fields) {
         // Binary fields start as all-zero bytes, which mean "empty".
@@ -348,11 +359,46 @@ void Table::insert()
     d->memoEdits.clear();
     d->modified = false;
     d->storeFailed = false;
-    d->index = int(d->live.size());
+}
+
+void Table::appendRecords(int count, const std::function<void(int)> &fill)
+{
+    requireOpen();
+    disableControls();
+    const auto enableAgain = qScopeGuard([this] { enableControls(); });
+    leaveRecord();
+    if (count <= 0)
+        return;
+    QByteArray records;
+    records.reserve(qsizetype(count) * d->store.header().recordLength);
+    QList<QHash<int, QString>> memos;
+    memos.reserve(count);
+    int first = -1;
+    try {
+        for (int i = 0; i < count; ++i) {
+            startBlankRecord();
+            setState(State::Insert);
+            fill(i);
+            d->buffer[0] = ' ';
+            records.append(d->buffer);
+            memos.append(std::exchange(d->memoEdits, {}));
+        }
+        d->buffer.clear();
+        setState(State::Browse);
+        first = d->store.appendRecords(std::move(records), memos, d->fileWriter());
+    } catch (...) {
+        d->buffer.clear();
+        d->memoEdits.clear();
+        d->modified = false;
+        setState(State::Browse);
+        throw;
+    }
+    d->modified = false;
+    for (int i = 0; i < count; ++i)
+        d->live.append(first + i);
+    d->index = int(d->live.size()) - 1;
     d->eof = d->bof = false;
-    setState(State::Insert);
     notifyStructure();
-    notifyData();
 }
 
 void Table::post()
@@ -514,6 +560,11 @@ QVariant Table::storedValueAt(int recNo, int position) const
     if (recNo < 1 || recNo > d->live.size() || position < 1 || position > d->store.fieldCount())
         return {};
     return d->store.value(d->store.record(d->live[recNo - 1]), position);
+}
+
+const dbf::CodePage &Table::codePage() const
+{
+    return d->store.codePage();
 }
 
 bool Table::storeFailed() const

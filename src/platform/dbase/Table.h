@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/dbase/CodePage.h"
 #include "platform/dbase/DbfTypes.h"
 #include "platform/dbase/Field.h"
 
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace dbf {
@@ -58,7 +60,13 @@ public:
     State state() const;
     void edit();   // on an empty table starts an insert instead
     void insert(); // posts a pending edit first; the new record goes after all others
-    void post();   // stores an insert, or an edit that changed something; nothing to do in Browse
+    // Stores count new records after all others at once: posts a pending edit first, then, for each
+    // new record in turn, starts it empty and lets fill(i) set its fields (as after insert()). Only
+    // when all are filled are they written: memos, records, count. A fill or a write that fails
+    // leaves the table and its files as they were and goes on to the caller. The last new record
+    // becomes current; views hear of the change once.
+    void appendRecords(int count, const std::function<void(int)> &fill);
+    void post(); // stores an insert, or an edit that changed something; nothing to do in Browse
     void cancel();
     void deleteRecord(); // inserted record dropped; otherwise the following (or the previous) becomes current
     void refresh();      // posts a changed edit (drops an unchanged one), rereads, keeps the current record
@@ -67,6 +75,9 @@ public:
     void disableControls();
     void enableControls(); // emits dataChanged() once
     bool controlsDisabled() const;
+
+    // The code page of the table's text and memos.
+    const dbf::CodePage &codePage() const;
 
     // A field of any live record without moving the cursor (row 1-based); the current row shows the
     // edit buffer. Text and memo as QString, whole numbers as qlonglong, decimals as double,
@@ -98,6 +109,7 @@ private:
     void setState(State state);
     bool leaveRecord(); // stores a changed edit, drops an unchanged one; true when an insert was dropped
     void moveTo(int index, bool eof, bool bof);
+    void startBlankRecord(); // the edit buffer of a new, empty record
     void storeEdit();
     void dropEdit();
     static bool valueMatches(const QVariant &stored, const QVariant &wanted, Qt::CaseSensitivity cs);

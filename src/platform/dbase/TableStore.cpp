@@ -226,4 +226,55 @@ int TableStore::store(int row, QByteArray record, const QHash<int, QString> &mem
     return row;
 }
 
+int TableStore::appendRecords(QByteArray records, const QList<QHash<int, QString>> &memos, FileWriter &writer)
+{
+    struct Pointer {
+        qsizetype at; // offset of the memo field in records
+        int length;
+    };
+    QList<QByteArray> texts;
+    QList<Pointer> pointers;
+    const qsizetype recordLength = header().recordLength;
+    for (qsizetype i = 0; i < memos.size(); ++i) {
+        for (auto it = memos[i].constBegin(); it != memos[i].constEnd(); ++it) {
+            const FieldDef &def = field(it.key());
+            const qsizetype at = i * recordLength + def.offset;
+            if (it.value().isEmpty()) {
+                const QByteArray empty = codec::encodeMemoPointer(0, def.length);
+                memcpy(records.data() + at, empty.constData(), def.length);
+                continue;
+            }
+            if (!m_memo)
+                fieldError(it.key(), m_memoProblem.isEmpty() ? QStringLiteral("the table has no memo file")
+                                                             : m_memoProblem);
+            const std::optional<QByteArray> bytes = m_codePage.encode(it.value());
+            if (!bytes)
+                fieldError(it.key(), memoEncodingError(it.value()));
+            texts.append(*bytes);
+            pointers.append({at, def.length});
+        }
+    }
+    if (texts.isEmpty())
+        return m_file.appendRecords(records, writer);
+
+    const MemoFile::Mark before = m_memo->mark();
+    const QList<quint32> blocks = m_memo->appendAll(texts, writer);
+    for (qsizetype k = 0; k < pointers.size(); ++k) {
+        const QByteArray pointer = codec::encodeMemoPointer(blocks[k], pointers[k].length);
+        memcpy(records.data() + pointers[k].at, pointer.constData(), pointers[k].length);
+    }
+    try {
+        return m_file.appendRecords(records, writer);
+    } catch (const PutBackFailed &) {
+        throw; // the records may still be counted: their memos stay
+    } catch (const PlatformError &error) {
+        try {
+            m_memo->putBack(before, writer);
+        } catch (const PlatformError &undo) {
+            throw PlatformError(QStringLiteral("%1 %2").arg(WithFullStop(error.message()), undo.message()));
+        }
+        throw;
+    }
+}
+
 } // namespace dbf

@@ -51,8 +51,8 @@ void writeFileBytes(const QString &path, const QByteArray &bytes)
 void CountingWriter::write(QFile &file, qint64 position, QByteArrayView bytes)
 {
     ++writes;
-    if (++steps == failAt) {
-        if (tornWrite)
+    if (failsNow()) {
+        if (tornWrite && steps == failAt)
             dbf::FileWriter::write(file, position, bytes.first(bytes.size() / 2));
         throw PlatformError(QStringLiteral("injected write failure"));
     }
@@ -62,7 +62,7 @@ void CountingWriter::write(QFile &file, qint64 position, QByteArrayView bytes)
 void CountingWriter::flush(QFile &file)
 {
     ++flushes;
-    if (++steps == failAt)
+    if (failsNow())
         throw PlatformError(QStringLiteral("injected flush failure"));
     dbf::FileWriter::flush(file);
 }

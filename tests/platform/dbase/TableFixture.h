@@ -39,7 +39,8 @@ QByteArray fileBytes(const QString &path);
 void writeFileBytes(const QString &path, const QByteArray &bytes);
 
 // Counts every write and flush; fails the one numbered failAt (from 1) by throwing, after writing
-// the first half of its bytes when tornWrite is set (a write cut short by a crash).
+// the first half of its bytes when tornWrite is set (a write cut short by a crash). With crashed set
+// every later step fails too: the program is gone and nothing more reaches the disk.
 class CountingWriter : public dbf::FileWriter {
 public:
     int writes = 0;
@@ -47,7 +48,11 @@ public:
     int steps = 0;
     int failAt = 0;
     bool tornWrite = false;
+    bool crashed = false;
 
     void write(QFile &file, qint64 position, QByteArrayView bytes) override;
     void flush(QFile &file) override;
+
+private:
+    bool failsNow() { return ++steps == failAt || (crashed && failAt > 0 && steps > failAt); }
 };

@@ -1,0 +1,35 @@
+#include "app/ImportUsersTool.h"
+
+#include "app/TForm1.h"
+#include "exchange/ImportWindow.h"
+#include "exchange/UserImport.h"
+#include "platform/dbase/Table.h"
+#include "platform/ui/HandlerGuard.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMenu>
+
+void addImportUsersItem(TForm1 &form)
+{
+    QAction *item = form.Tools->addAction(QStringLiteral("Import users..."));
+    item->setObjectName(QStringLiteral("ImportUsers"));
+    item->setToolTip(
+        QStringLiteral("Add users from a CSV file with the columns SURNAME, NAME, GROUP and INFO"));
+    QObject::connect(item, &QAction::triggered, &form, guarded([&form] {
+                         importUsersFrom(form,
+                                         QFileDialog::getOpenFileName(
+                                             &form, QStringLiteral("Import users"), form.workingDirectory(),
+                                             QStringLiteral("CSV files (*.csv *.txt);;All files (*)")));
+                     }));
+}
+
+void importUsersFrom(TForm1 &form, const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const exchange::ImportPreview preview =
+        exchange::previewUserImportFile(path, *form.Table1, exchange::groupNames(*form.Table3));
+    ImportWindow window(*form.Table1, preview, path, &form);
+    window.exec();
+}

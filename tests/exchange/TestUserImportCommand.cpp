@@ -1,0 +1,126 @@
+// dorvane-tables import-users: what it prints, its exit status and what it leaves in the tables.
+#include "platform/dbase/Table.h"
+#include "platform/dbase/TableFixture.h"
+
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run importUsers(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(DORVANE_BIN_DIR "/dorvane-tables"), QStringList{"import-users"} + arguments);
+    if (!process.waitForFinished(30000))
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+} // namespace
+
+class TestUserImportCommand : public QObject {
+    Q_OBJECT
+
+private slots:
+    void exitStatusAndMessages_data();
+    void exitStatusAndMessages();
+    void refusedWhileTheProgramHoldsTheTables();
+};
+
+void TestUserImportCommand::exitStatusAndMessages_data()
+{
+    QTest::addColumn<QByteArray>("csv"); // empty: no such file
+    QTest::addColumn<bool>("extraArgument");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // DIR and FILE stand for the folder and the CSV file
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<int>("users"); // in the table afterwards
+
+    QTest::newRow("added") << QByteArray("SURNAME;NAME;GROUP\nNowak;Anna;Staff\nLis;Jan;Staff\n") << false
+                           << 0 << "added 2 users to DIR/osoby.dbf, numbers 2 to 3\n"
+                           << QString() << 3;
+    QTest::newRow("errors with their lines")
+        << QByteArray("SURNAME,NAME,GROUP\nNowak,Anna,Staff\nLis,Jan,Nobody\nKot,Ewa\n") << false << 1
+        << QString()
+        << "FILE:3: No group is named \"Nobody\".\n"
+           "FILE:4: The row has 2 fields where the header has 3.\n"
+           "FILE:4: GROUP is empty.\n"
+           "dorvane-tables: 3 errors; no user was imported.\n"
+        << 1;
+    QTest::newRow("no such file")
+        << QByteArray() << false << 1 << QString()
+        << "dorvane-tables: Cannot open FILE: No such file or directory. No user was "
+           "imported.\n"
+        << 1;
+    QTest::newRow("wrong command line")
+        << QByteArray("SURNAME,NAME,GROUP\n") << true << 2 << QString() << "usage: dorvane-tables" << 1;
+}
+
+void TestUserImportCommand::exitStatusAndMessages()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(bool, extraArgument);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(int, users);
+    TableFolder folder;
+    {
+        Table groups(folder.groups());
+        groups.open();
+        groups.insert();
+        groups.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Staff"));
+        groups.post();
+        Table table(folder.users());
+        table.open();
+        addUser(table, {1, QStringLiteral("First")});
+    }
+    const QString file = folder.path(QStringLiteral("users.csv"));
+    if (!csv.isEmpty())
+        writeFileBytes(file, csv);
+    const QByteArray before = fileBytes(folder.users());
+
+    QStringList arguments{folder.dir().path(), file};
+    if (extraArgument)
+        arguments << QStringLiteral("more");
+    const Run run = importUsers(arguments);
+    const auto placed = [&](QString text) {
+        return text.replace(QLatin1String("DIR"), folder.dir().path()).replace(QLatin1String("FILE"), file);
+    };
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, placed(out));
+    QVERIFY2(run.err.startsWith(placed(err)), qPrintable(run.err));
+    if (exitCode != 0)
+        QCOMPARE(fileBytes(folder.users()), before);
+    Table table(folder.users());
+    table.open();
+    QCOMPARE(table.recordCount(), users);
+}
+
+void TestUserImportCommand::refusedWhileTheProgramHoldsTheTables()
+{
+    TableFolder folder;
+    const QString file = folder.path(QStringLiteral("users.csv"));
+    writeFileBytes(file, "SURNAME,NAME,GROUP\nNowak,Anna,\n");
+    Table held(folder.users()); // as the running program holds it
+    held.open();
+    const QByteArray before = fileBytes(folder.users());
+    const Run run = importUsers({folder.dir().path(), file});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.err,
+             QStringLiteral("dorvane-tables: the tables in %1 are in use by the program; close it and "
+                            "import again. No user was imported.\n")
+                 .arg(folder.dir().path()));
+    QCOMPARE(fileBytes(folder.users()), before);
+}
+
+QTEST_GUILESS_MAIN(TestUserImportCommand)
+#include "TestUserImportCommand.moc"

@@ -1,0 +1,340 @@
+// Many records stored at once: all of them or none. A write that fails puts both files back byte for
+// byte; a crash at any step leaves every earlier record readable and the new ones all there or none.
+#include "TableFixture.h"
+#include "platform/base/PlatformError.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+const QList<UserRow> kNew = {{3, QStringLiteral("Nowak"), QStringLiteral("Anna"), QStringLiteral("G1"), 0,
+                              QStringLiteral("first line\r\nsecond line")},
+                             {4, QStringLiteral("Łukasz"), QStringLiteral("Żółć"), QStringLiteral("G2")},
+                             {5, QStringLiteral("Long"), {}, {}, 0, QString(1500, QLatin1Char('m'))}};
+
+void fillFrom(Table &table, const QList<UserRow> &rows, int i)
+{
+    const UserRow &row = rows[i];
+    table.fieldByName(QStringLiteral("NUMBER")).setAsInteger(row.number);
+    table.fieldByName(QStringLiteral("SURNAME")).setAsString(row.surname);
+    table.fieldByName(QStringLiteral("NAME")).setAsString(row.name);
+    table.fieldByName(QStringLiteral("GROUP")).setAsString(row.group);
+    table.fieldByName(QStringLiteral("INDEX")).setAsInteger(row.index);
+    table.fieldByName(QStringLiteral("INFO")).setAsString(row.info);
+}
+
+void appendAll(Table &table, const QList<UserRow> &rows)
+{
+    table.appendRecords(int(rows.size()), [&](int i) { fillFrom(table, rows, i); });
+}
+
+QList<UserRow> withoutMemos(QList<UserRow> rows)
+{
+    for (UserRow &row : rows)
+        row.info.clear();
+    return rows;
+}
+
+QStringList surnames(const QString &path)
+{
+    Table table(path);
+    table.open();
+    QStringList found;
+    for (table.first(); !table.eof(); table.next())
+        found << table.fieldByName(QStringLiteral("SURNAME")).asString() + QLatin1Char('/') +
+                     table.fieldByName(QStringLiteral("INFO")).asString().left(10);
+    return found;
+}
+
+QStringList surnamesOf(const QList<UserRow> &rows)
+{
+    QStringList found;
+    for (const UserRow &row : rows)
+        found << row.surname + QLatin1Char('/') + row.info.left(10);
+    return found;
+}
+
+const QList<UserRow> kStart = {{1, QStringLiteral("S1"), {}, {}, 0, QStringLiteral("m1")},
+                               {2, QStringLiteral("S2")}};
+
+// Two users; with leftover, bytes after the end mark that a crash left behind.
+void prepare(const TableFolder &folder, bool leftover)
+{
+    {
+        Table table(folder.users());
+        table.open();
+        for (const UserRow &row : kStart)
+            addUser(table, row);
+    }
+    if (leftover)
+        writeFileBytes(folder.users(), fileBytes(folder.users()) + QByteArray(300, 'x'));
+}
+
+struct Files {
+    QByteArray table;
+    QByteArray memo;
+};
+
+Files filesOf(const TableFolder &folder)
+{
+    return {fileBytes(folder.users()), fileBytes(folder.path(QStringLiteral("osoby.dbt")))};
+}
+
+int stepsOfAppend(const QList<UserRow> &rows)
+{
+    TableFolder folder;
+    prepare(folder, false);
+    CountingWriter writer;
+    Table table(folder.users());
+    table.open();
+    table.setFileWriter(&writer);
+    appendAll(table, rows);
+    return writer.steps;
+}
+
+#ifdef Q_OS_UNIX
+// While it lives, no file of this process may grow past limit bytes, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_before;
+        lowered.rlim_cur = rlim_t(limit);
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_before{};
+    void (*m_handler)(int) = SIG_DFL;
+};
+#endif
+
+} // namespace
+
+class TestTableAppendAll : public QObject {
+    Q_OBJECT
+
+private slots:
+    void appendsAfterAllAndShowsThemAtOnce();
+    void failedFillWritesNothing();
+    void failedStepPutsFilesBack_data();
+    void failedStepPutsFilesBack();
+    void crashLeavesAllOrNone_data();
+    void crashLeavesAllOrNone();
+    void fullDiskPutsFilesBack_data();
+    void fullDiskPutsFilesBack();
+};
+
+void TestTableAppendAll::appendsAfterAllAndShowsThemAtOnce()
+{
+    TableFolder folder;
+    prepare(folder, false);
+    Table table(folder.users());
+    table.open();
+    // A pending edit is stored first.
+    table.first();
+    table.edit();
+    table.fieldByName(QStringLiteral("SURNAME")).setAsString(QStringLiteral("Edited"));
+    QSignalSpy structure(&table, &Table::structureChanged);
+    QSignalSpy data(&table, &Table::dataChanged);
+    CountingWriter writer;
+    table.setFileWriter(&writer);
+    appendAll(table, kNew);
+    QCOMPARE(structure.size(), 1);
+    QCOMPARE(data.size(), 1);
+    QCOMPARE(table.state(), Table::State::Browse);
+    QCOMPARE(table.recordCount(), 5);
+    QCOMPARE(table.recNo(), 5); // the last new record is current
+    QCOMPARE(table.fieldByName(QStringLiteral("NUMBER")).asInteger(), 5);
+    QCOMPARE(table.valueAt(4, table.fieldPosition(QStringLiteral("NAME"))).toString(),
+             QStringLiteral("Żółć"));
+    // The edit's record (write and flush), then memos, records and count once each, however many.
+    QCOMPARE(writer.steps, 2 + 8);
+
+    QStringList expected = surnamesOf(kStart);
+    expected[0] = QStringLiteral("Edited/m1");
+    expected += surnamesOf(kNew);
+    // And the table goes on as before.
+    addUser(table, {6, QStringLiteral("S6"), {}, {}, 0, QStringLiteral("m6")});
+    table.close();
+    QCOMPARE(surnames(folder.users()), expected + QStringList{QStringLiteral("S6/m6")});
+}
+
+void TestTableAppendAll::failedFillWritesNothing()
+{
+    TableFolder folder;
+    prepare(folder, false);
+    const Files before = filesOf(folder);
+    Table table(folder.users());
+    table.open();
+    table.setRecNo(2);
+    CountingWriter writer;
+    table.setFileWriter(&writer);
+    QList<UserRow> rows = kNew;
+    rows[2].surname = QString(41, QLatin1Char('s')); // one more than the field holds
+    QVERIFY_THROWS_EXCEPTION(PlatformError, appendAll(table, rows));
+    QCOMPARE(writer.steps, 0);
+    QCOMPARE(table.state(), Table::State::Browse);
+    QCOMPARE(table.recordCount(), 2);
+    QCOMPARE(table.recNo(), 2);
+    QCOMPARE(table.fieldByName(QStringLiteral("SURNAME")).asString(), QStringLiteral("S2"));
+    QCOMPARE(filesOf(folder).table, before.table);
+    QCOMPARE(filesOf(folder).memo, before.memo);
+}
+
+void TestTableAppendAll::failedStepPutsFilesBack_data()
+{
+    QTest::addColumn<int>("failAt");
+    QTest::addColumn<bool>("torn");
+    QTest::addColumn<bool>("memos");
+    QTest::addColumn<bool>("leftover");
+    for (const bool memos : {true, false}) {
+        const int steps = stepsOfAppend(memos ? kNew : withoutMemos(kNew));
+        for (int failAt = 1; failAt <= steps; ++failAt) {
+            for (const bool torn : {false, true}) {
+                for (const bool leftover : {false, true})
+                    QTest::addRow("%s step %d%s%s", memos ? "memos" : "no memos", failAt, torn ? " torn" : "",
+                                  leftover ? " leftover" : "")
+                        << failAt << torn << memos << leftover;
+            }
+        }
+    }
+}
+
+void TestTableAppendAll::failedStepPutsFilesBack()
+{
+    QFETCH(int, failAt);
+    QFETCH(bool, torn);
+    QFETCH(bool, memos);
+    QFETCH(bool, leftover);
+    TableFolder folder;
+    prepare(folder, leftover);
+    const Files before = filesOf(folder);
+    const QList<UserRow> rows = memos ? kNew : withoutMemos(kNew);
+    Table table(folder.users());
+    table.open();
+    CountingWriter writer;
+    writer.failAt = failAt;
+    writer.tornWrite = torn;
+    table.setFileWriter(&writer);
+    try {
+        appendAll(table, rows);
+        QFAIL("the append did not fail");
+    } catch (const PlatformError &error) {
+        QCOMPARE(error.message(), failAt % 2 == 1 ? QStringLiteral("injected write failure")
+                                                  : QStringLiteral("injected flush failure"));
+    }
+    QCOMPARE(filesOf(folder).table, before.table);
+    QCOMPARE(filesOf(folder).memo, before.memo);
+    QCOMPARE(table.recordCount(), 2);
+
+    // The same table stores them once the cause is gone.
+    table.setFileWriter(nullptr);
+    appendAll(table, rows);
+    table.close();
+    QCOMPARE(surnames(folder.users()), surnamesOf(kStart) + surnamesOf(rows));
+}
+
+void TestTableAppendAll::crashLeavesAllOrNone_data()
+{
+    QTest::addColumn<int>("failAt");
+    QTest::addColumn<bool>("torn");
+    const int steps = stepsOfAppend(kNew);
+    for (int failAt = 1; failAt <= steps; ++failAt) {
+        QTest::addRow("step %d", failAt) << failAt << false;
+        QTest::addRow("step %d torn", failAt) << failAt << true;
+    }
+}
+
+void TestTableAppendAll::crashLeavesAllOrNone()
+{
+    QFETCH(int, failAt);
+    QFETCH(bool, torn);
+    TableFolder folder;
+    prepare(folder, false);
+    {
+        Table table(folder.users());
+        table.open();
+        CountingWriter writer;
+        writer.failAt = failAt;
+        writer.tornWrite = torn;
+        writer.crashed = true; // nothing is put back
+        table.setFileWriter(&writer);
+        QVERIFY_THROWS_EXCEPTION(PlatformError, appendAll(table, kNew));
+    }
+    const QStringList found = surnames(folder.users());
+    const QStringList none = surnamesOf(kStart);
+    const QStringList all = none + surnamesOf(kNew);
+    QVERIFY2(found == none || found == all, qPrintable(found.join(QStringLiteral(", "))));
+
+    QProcess check;
+    check.start(QStringLiteral(DORVANE_BIN_DIR "/dorvane-tables"), {QStringLiteral("check"), folder.users()});
+    QVERIFY(check.waitForFinished(30000));
+    QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
+
+    Table table(folder.users());
+    table.open();
+    addUser(table, {9, QStringLiteral("S9"), {}, {}, 0, QStringLiteral("m9")});
+    table.close();
+    QCOMPARE(surnames(folder.users()), found + QStringList{QStringLiteral("S9/m9")});
+}
+
+void TestTableAppendAll::fullDiskPutsFilesBack_data()
+{
+    QTest::addColumn<QString>("full"); // the file that cannot grow
+    QTest::newRow("table file") << "osoby.dbf";
+    QTest::newRow("memo file") << "osoby.dbt";
+}
+
+void TestTableAppendAll::fullDiskPutsFilesBack()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, full);
+    TableFolder folder;
+    prepare(folder, false);
+    Table table(folder.users());
+    table.open();
+    // The limit holds for every file: for the table file to be the one that cannot grow, it must
+    // be larger than the memo file will be.
+    for (int number = 3; full == QLatin1String("osoby.dbf") && number < 60; ++number)
+        addUser(table, {number, QStringLiteral("S%1").arg(number)});
+    const int count = table.recordCount();
+    const Files before = filesOf(folder);
+    QString message;
+    {
+        // Room for a few bytes only: the write is cut short, then refused.
+        const FileSizeLimit limit(QFileInfo(folder.path(full)).size() + 10);
+        try {
+            appendAll(table, kNew);
+        } catch (const PlatformError &error) {
+            message = error.message();
+        }
+    }
+    QCOMPARE(message, QStringLiteral("Cannot write to %1: File too large.").arg(full));
+    QCOMPARE(filesOf(folder).table, before.table);
+    QCOMPARE(filesOf(folder).memo, before.memo);
+    QCOMPARE(table.recordCount(), count);
+#else
+    QSKIP("needs a file size limit");
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestTableAppendAll)
+#include "TestTableAppendAll.moc"
