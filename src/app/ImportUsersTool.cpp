@@ -1,8 +1,10 @@
 #include "app/ImportUsersTool.h"
 
 #include "app/TForm1.h"
+#include "backup/AutomaticBackup.h"
 #include "exchange/ImportWindow.h"
 #include "exchange/UserImport.h"
+#include "platform/base/PlatformError.h"
 #include "platform/dbase/Table.h"
 #include "platform/ui/HandlerGuard.h"
 
@@ -31,5 +33,14 @@ void importUsersFrom(TForm1 &form, const QString &path)
     const exchange::ImportPreview preview =
         exchange::previewUserImportFile(path, *form.Table1, exchange::groupNames(*form.Table3));
     ImportWindow window(*form.Table1, preview, path, &form);
+    window.beforeStore = [&form] {
+        try {
+            backup::takeAutomaticBackup(form.workingDirectory());
+        } catch (const PlatformError &error) {
+            throw PlatformError(
+                QStringLiteral("The users were not imported: the automatic backup before it failed.\n%1")
+                    .arg(error.message()));
+        }
+    };
     window.exec();
 }

@@ -2,6 +2,7 @@
 #include "platform/dbase/Table.h"
 #include "platform/dbase/TableFixture.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTest>
 
@@ -42,10 +43,12 @@ void TestUserImportCommand::exitStatusAndMessages_data()
     QTest::addColumn<QString>("out"); // DIR and FILE stand for the folder and the CSV file
     QTest::addColumn<QString>("err");
     QTest::addColumn<int>("users"); // in the table afterwards
+    // An import that stores users backs the tables up first and names the archive on its first line.
+    QTest::addColumn<bool>("backedUp");
 
     QTest::newRow("added") << QByteArray("SURNAME;NAME;GROUP\nNowak;Anna;Staff\nLis;Jan;Staff\n") << false
                            << 0 << "added 2 users to DIR/osoby.dbf, numbers 2 to 3\n"
-                           << QString() << 3;
+                           << QString() << 3 << true;
     QTest::newRow("errors with their lines")
         << QByteArray("SURNAME,NAME,GROUP\nNowak,Anna,Staff\nLis,Jan,Nobody\nKot,Ewa\n") << false << 1
         << QString()
@@ -53,14 +56,14 @@ void TestUserImportCommand::exitStatusAndMessages_data()
            "FILE:4: The row has 2 fields where the header has 3.\n"
            "FILE:4: GROUP is empty.\n"
            "dorvane-tables: 3 errors; no user was imported.\n"
-        << 1;
+        << 1 << false;
     QTest::newRow("no such file")
         << QByteArray() << false << 1 << QString()
         << "dorvane-tables: Cannot open FILE: No such file or directory. No user was "
            "imported.\n"
-        << 1;
-    QTest::newRow("wrong command line")
-        << QByteArray("SURNAME,NAME,GROUP\n") << true << 2 << QString() << "usage: dorvane-tables" << 1;
+        << 1 << false;
+    QTest::newRow("wrong command line") << QByteArray("SURNAME,NAME,GROUP\n") << true << 2 << QString()
+                                        << "usage: dorvane-tables" << 1 << false;
 }
 
 void TestUserImportCommand::exitStatusAndMessages()
@@ -71,6 +74,7 @@ void TestUserImportCommand::exitStatusAndMessages()
     QFETCH(QString, out);
     QFETCH(QString, err);
     QFETCH(int, users);
+    QFETCH(bool, backedUp);
     TableFolder folder;
     {
         Table groups(folder.groups());
@@ -95,7 +99,17 @@ void TestUserImportCommand::exitStatusAndMessages()
         return text.replace(QLatin1String("DIR"), folder.dir().path()).replace(QLatin1String("FILE"), file);
     };
     QCOMPARE(run.exitCode, exitCode);
-    QCOMPARE(run.out, placed(out));
+    const QStringList archives =
+        QDir(folder.path(QStringLiteral("backups"))).entryList({QStringLiteral("auto-dorvane-*.tar")});
+    QCOMPARE(archives.size(), backedUp ? 1 : 0);
+    QString printed = run.out;
+    if (backedUp) {
+        const QString line = QStringLiteral("backed up the tables into %1\n")
+                                 .arg(folder.path(QStringLiteral("backups/")) + archives.first());
+        QVERIFY2(printed.startsWith(line), qPrintable(printed));
+        printed.remove(0, line.size());
+    }
+    QCOMPARE(printed, placed(out));
     QVERIFY2(run.err.startsWith(placed(err)), qPrintable(run.err));
     if (exitCode != 0)
         QCOMPARE(fileBytes(folder.users()), before);

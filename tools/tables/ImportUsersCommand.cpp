@@ -1,5 +1,6 @@
 #include "ImportUsersCommand.h"
 
+#include "backup/AutomaticBackup.h"
 #include "exchange/UserImport.h"
 #include "platform/dbase/FileLock.h"
 #include "platform/dbase/Table.h"
@@ -46,6 +47,9 @@ int importUsersCommand(const QString &dir, const QString &csvPath, QTextStream &
             << (preview.problems.size() == 1 ? " error" : " errors") << "; no user was imported.\n";
         return 1;
     }
+    // An import rewrites many records at once: the tables are backed up first.
+    const QString archive = backup::takeAutomaticBackup(dir);
+    out << "backed up the tables into " << archive << '\n';
     const int count = exchange::importUsers(users, preview);
     const qint64 last = exchange::largestNumber(users);
     out << "added " << count << (count == 1 ? " user" : " users") << " to " << usersPath << ", numbers "
