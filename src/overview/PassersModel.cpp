@@ -1,6 +1,7 @@
 #include "overview/PassersModel.h"
 
 #include "overview/RightsOverview.h"
+#include "overview/Wording.h"
 
 // A group row has internal id 0; a user row carries its group row plus one.
 
@@ -51,9 +52,11 @@ QVariant PassersModel::data(const QModelIndex &index, int role) const
         return {};
     if (index.internalId() == 0) {
         const RightsOverview::Group &group = m_overview->group(m_groups[static_cast<size_t>(index.row())]);
-        return QStringLiteral("%1 (%2 users)").arg(group.name).arg(group.users.size());
+        return QStringLiteral("%1 (%2)").arg(
+            group.name, wording::counted(static_cast<qsizetype>(group.users.size()), QStringLiteral("user"),
+                                         QStringLiteral("users")));
     }
     const RightsOverview::Group &group = m_overview->group(m_groups[index.internalId() - 1]);
     const RightsOverview::User &user = m_overview->user(group.users[static_cast<size_t>(index.row())]);
-    return QStringLiteral("%1  %2 %3").arg(user.number).arg(user.surname, user.name);
+    return QStringLiteral("%1  %2").arg(user.number).arg(wording::personName(user.surname, user.name));
 }

@@ -4,6 +4,7 @@
 #include "overview/RightsGridModel.h"
 #include "overview/RightsReport.h"
 #include "overview/RightsReportPrinter.h"
+#include "overview/Wording.h"
 #include "platform/dbase/Table.h"
 #include "platform/ui/HandlerGuard.h"
 
@@ -99,6 +100,13 @@ RightsOverviewWindow::RightsOverviewWindow(const Table &groups, const Table &use
     connect(PdfButton, &QPushButton::clicked, this, guarded([this] { PdfButtonClick(); }));
 }
 
+// The views outlive the overview their models read, so the models let go of it first.
+RightsOverviewWindow::~RightsOverviewWindow()
+{
+    m_grid->setOverview(nullptr);
+    m_passers->show(nullptr, 1);
+}
+
 QWidget *RightsOverviewWindow::createPassersBox()
 {
     auto *box = new QGroupBox(QStringLiteral("Who may pass reader"), this);
@@ -170,8 +178,9 @@ void RightsOverviewWindow::showPassers()
     const int reader = ReaderNumber->value();
     ReaderName->setText(m_overview.readerName(reader));
     m_passers->show(&m_overview, reader);
-    PassersCount->setText(
-        QStringLiteral("%1 groups, %2 users").arg(m_passers->rowCount()).arg(m_passers->userTotal()));
+    PassersCount->setText(QStringLiteral("%1, %2").arg(
+        wording::counted(m_passers->rowCount(), QStringLiteral("group"), QStringLiteral("groups")),
+        wording::counted(m_passers->userTotal(), QStringLiteral("user"), QStringLiteral("users"))));
 }
 
 void RightsOverviewWindow::showUserReaders()
@@ -189,13 +198,15 @@ void RightsOverviewWindow::showUserReaders()
     }
     const RightsOverview::User &user = m_overview.user(*found);
     const std::vector<int> readers = m_overview.readersOf(*found);
+    const QString person = wording::personName(user.surname, user.name);
+    const auto readerCount = static_cast<qsizetype>(readers.size());
     if (user.groupIndex < 0)
-        UserFound->setText(
-            QStringLiteral("%1 %2 belongs to no group and may pass no reader.").arg(user.surname, user.name));
+        UserFound->setText(QStringLiteral("%1 belongs to no group and may pass no reader.").arg(person));
     else
-        UserFound->setText(QStringLiteral("%1 %2, group %3: %4 readers.")
-                               .arg(user.surname, user.name, user.group)
-                               .arg(readers.size()));
+        UserFound->setText(
+            QStringLiteral("%1, group %2: %3.")
+                .arg(person, user.group,
+                     wording::counted(readerCount, QStringLiteral("reader"), QStringLiteral("readers"))));
     for (const int reader : readers)
         UserReaders->addItem(QStringLiteral("%1  %2").arg(reader).arg(m_overview.readerName(reader)));
 }

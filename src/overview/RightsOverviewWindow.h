@@ -25,6 +25,7 @@ class RightsOverviewWindow : public QWidget {
 public:
     RightsOverviewWindow(const Table &groups, const Table &users, const Table &readers,
                          QWidget *parent = nullptr);
+    ~RightsOverviewWindow() override;
 
     void setSystemCode(int systemCode) { m_systemCode = systemCode; }
     void reload(); // reads the tables again

@@ -1,0 +1,99 @@
+// Folding text for the searches, and the search over the users that the "Find user" window uses.
+#include "overview/TextFold.h"
+#include "overview/UserSearch.h"
+
+#include <QTest>
+
+namespace {
+
+UserSearch searchOverSampleUsers()
+{
+    UserSearch search;
+    search.setUsers({
+        {1, QStringLiteral("Łódź"), QStringLiteral("Jan"), QStringLiteral("Staff")},
+        {2, QStringLiteral("Kowalski"), QStringLiteral("Ąnna"), QStringLiteral("Group 1")},
+        {12, QStringLiteral("Nowak"), QStringLiteral("Piotr"), QStringLiteral("ŁÓDŹ office")},
+        {112, QStringLiteral("Müller"), QStringLiteral("Zoë"), QStringLiteral("Staff")},
+        {7, QStringLiteral("Żak"), QStringLiteral("Ewa"), QStringLiteral("Lack of assignment!")},
+    });
+    return search;
+}
+
+QList<qint64> numbersFound(UserSearch &search, const QString &text)
+{
+    QList<qint64> numbers;
+    for (const int index : search.narrow(text))
+        numbers.append(search.user(index).number);
+    return numbers;
+}
+
+} // namespace
+
+class TestUserSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void foldsCaseAndDiacritics_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("folded");
+        QTest::newRow("Polish capitals") << "ĄĆĘŁŃÓŚŹŻ"
+                                         << "acelnoszz";
+        QTest::newRow("Polish small letters") << "ąćęłńóśźż"
+                                              << "acelnoszz";
+        QTest::newRow("city") << "Łódź"
+                              << "lodz";
+        QTest::newRow("sentence") << "Zażółć Gęślą Jaźń"
+                                  << "zazolc gesla jazn";
+        QTest::newRow("other Latin letters") << "Müller Zoë Ångström Čech"
+                                             << "muller zoe angstrom cech";
+        QTest::newRow("plain text and digits") << "ABC xyz 0123 -!"
+                                               << "abc xyz 0123 -!";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void foldsCaseAndDiacritics()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, folded);
+        QCOMPARE(textfold::fold(text), folded);
+    }
+
+    void findsUsersByAnyField_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<qint64>>("numbers");
+        QTest::newRow("empty text: everyone") << "" << QList<qint64>{1, 2, 12, 112, 7};
+        QTest::newRow("surname or group without diacritics") << "lodz" << QList<qint64>{1, 12};
+        QTest::newRow("with diacritics and capitals") << "ŁóDŹ" << QList<qint64>{1, 12};
+        QTest::newRow("first name") << "anna" << QList<qint64>{2};
+        QTest::newRow("group") << "STAFF" << QList<qint64>{1, 112};
+        QTest::newRow("number contains the digits") << "12" << QList<qint64>{12, 112};
+        QTest::newRow("one digit") << "7" << QList<qint64>{7};
+        QTest::newRow("other diacritics") << "zoe" << QList<qint64>{112};
+        QTest::newRow("inside a word") << "owa" << QList<qint64>{2, 12};
+        QTest::newRow("text across two fields matches neither") << "jan staff" << QList<qint64>{};
+        QTest::newRow("nobody") << "xyz" << QList<qint64>{};
+    }
+    void findsUsersByAnyField()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<qint64>, numbers);
+        UserSearch search = searchOverSampleUsers();
+        QCOMPARE(numbersFound(search, text), numbers);
+    }
+
+    // Typing narrows the previous matches and erasing widens them again: every step gives what a
+    // fresh search over all users gives.
+    void typingAndErasingAgreeWithAFreshSearch()
+    {
+        UserSearch typed = searchOverSampleUsers();
+        const QStringList steps{"", "o", "ow", "owa", "owak", "owa", "ow", "o", "", "s", "st", "sa", "a", ""};
+        for (const QString &text : steps) {
+            UserSearch fresh = searchOverSampleUsers();
+            QCOMPARE(numbersFound(typed, text), numbersFound(fresh, text));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUserSearch)
+#include "TestUserSearch.moc"
