@@ -4,8 +4,11 @@
 #include "overview/TextFold.h"
 #include "platform/dbase/Table.h"
 
+#include <QStringMatcher>
+
 namespace {
-// Stands between two fields of a user, so that a text never matches across them; no one can type it.
+// Ends each field of a user, so that a text never matches across two fields or two users; no one
+// types it.
 constexpr QChar FieldSeparator(0x1f);
 } // namespace
 
@@ -41,6 +44,7 @@ void UserSearch::setUsers(std::vector<UserEntry> users)
         textfold::appendFolded(user.name, m_folded);
         m_folded.append(FieldSeparator);
         textfold::appendFolded(user.group, m_folded);
+        m_folded.append(FieldSeparator);
     }
     m_starts.push_back(m_folded.size());
     m_text.clear();
@@ -60,18 +64,34 @@ void UserSearch::matchAll()
         m_matches[index] = static_cast<int>(index);
 }
 
+void UserSearch::scanAll()
+{
+    m_matches.clear();
+    const QStringMatcher matcher(m_text);
+    size_t user = 0;
+    qsizetype from = 0;
+    for (qsizetype at = matcher.indexIn(m_folded, from); at >= 0; at = matcher.indexIn(m_folded, from)) {
+        while (m_starts[user + 1] <= at)
+            ++user;
+        m_matches.push_back(static_cast<int>(user));
+        from = m_starts[user + 1];
+    }
+}
+
 const std::vector<int> &UserSearch::narrow(QStringView text)
 {
     m_nextText.resize(0);
     textfold::appendFolded(text, m_nextText);
     if (m_nextText == m_text)
         return m_matches;
-    const bool narrower = m_nextText.contains(m_text);
+    // A longer text keeps only some of the previous matches: when they are few, test just those.
+    const bool fewToNarrow = m_nextText.contains(m_text) && m_matches.size() * 8 < m_users.size();
     std::swap(m_text, m_nextText);
-    if (!narrower)
-        matchAll();
     if (m_text.isEmpty())
-        return m_matches;
-    std::erase_if(m_matches, [this](int index) { return !found(index, m_text); });
+        matchAll();
+    else if (fewToNarrow)
+        std::erase_if(m_matches, [this](int index) { return !found(index, m_text); });
+    else
+        scanAll();
     return m_matches;
 }

@@ -17,7 +17,7 @@ struct UserEntry {
 // The users of the users table, searched by a text that their number, surname, name or group
 // contains, letter case and diacritics ignored. Loading folds every user's four fields once into
 // one buffer; each search then scans it and refills one list of matches, so a keystroke allocates
-// nothing. A text that extends the previous one only narrows the previous matches.
+// next to nothing. A text that extends the previous one and left few matches tests only those.
 class UserSearch {
 public:
     // Reads NUMBER, SURNAME, NAME and GROUP of every user in table order, without moving the
@@ -35,6 +35,7 @@ public:
 private:
     bool found(int index, QStringView foldedText) const;
     void matchAll();
+    void scanAll();
 
     std::vector<UserEntry> m_users;
     QString m_folded;                // each user's folded fields, one after the other

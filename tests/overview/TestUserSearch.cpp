@@ -82,16 +82,27 @@ private slots:
         QCOMPARE(numbersFound(search, text), numbers);
     }
 
-    // Typing narrows the previous matches and erasing widens them again: every step gives what a
-    // fresh search over all users gives.
+    // Typing narrows the previous matches (testing only those once they are few) and erasing widens
+    // them again: every step gives what a fresh search over all users gives.
     void typingAndErasingAgreeWithAFreshSearch()
     {
-        UserSearch typed = searchOverSampleUsers();
-        const QStringList steps{"", "o", "ow", "owa", "owak", "owa", "ow", "o", "", "s", "st", "sa", "a", ""};
+        std::vector<UserEntry> users;
+        for (int number = 1; number <= 100; ++number)
+            users.push_back({number, QStringLiteral("Nowak%1").arg(number % 7), QStringLiteral("Żaneta"),
+                             QStringLiteral("Group %1").arg(number % 10)});
+        const auto searchOverUsers = [&users] {
+            UserSearch search;
+            search.setUsers(users);
+            return search;
+        };
+        UserSearch typed = searchOverUsers();
+        const QStringList steps{"",    "n",  "no", "nowak",   "nowak3",   "nowak", "",       "1",     "12",
+                                "123", "12", "g",  "group 3", "group 31", "zan",   "zaneta", "aneta", ""};
         for (const QString &text : steps) {
-            UserSearch fresh = searchOverSampleUsers();
+            UserSearch fresh = searchOverUsers();
             QCOMPARE(numbersFound(typed, text), numbersFound(fresh, text));
         }
+        QCOMPARE(numbersFound(typed, QStringLiteral("nowak3")).size(), 14);
     }
 };
 
