@@ -2,7 +2,9 @@
 // 1,000 groups and 96 readers, made by a generator in a temporary folder. Run with
 // QT_QPA_PLATFORM=offscreen (or under a display); prints the median, fastest and slowest of each
 // measurement in milliseconds. Each keystroke counts until the window has painted the new list;
-// DORVANE_BENCH_EACH_KEY=1 prints every keystroke's time beside the text it left.
+// DORVANE_BENCH_EACH_KEY=1 prints every keystroke's time beside the text it left. bench_overview DIR
+// makes the tables in DIR (which must hold none) and leaves them there, to look at the windows on
+// full-size tables in the program.
 #include "FullSizeTables.h"
 #include "overview/FindUserWindow.h"
 #include "overview/RightsOverviewWindow.h"
@@ -11,6 +13,7 @@
 #include "platform/dbase/Table.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -77,7 +80,8 @@ void typeAndErase(FindUserWindow &window, const QString &text, Figures &typing, 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QTemporaryDir dir;
+    QTemporaryDir temporary;
+    const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path());
     QElapsedTimer generation;
     generation.start();
     try {
@@ -143,6 +147,7 @@ int main(int argc, char **argv)
         report(overviewOpen);
 
         RightsOverviewWindow overview(groups, users, readers);
+        overview.setSystemCode(1);
         overview.show();
         QCoreApplication::processEvents();
         Figures reader{QStringLiteral("Rights overview: who may pass reader n"), {}};

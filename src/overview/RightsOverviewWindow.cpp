@@ -7,7 +7,9 @@
 #include "overview/Wording.h"
 #include "platform/dbase/Table.h"
 #include "platform/ui/HandlerGuard.h"
+#include "platform/ui/WindowPlacement.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -22,10 +24,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 QLabel *resultLabel(const QString &objectName, const QString &accessibleName, QWidget *parent)
@@ -61,9 +66,9 @@ RightsOverviewWindow::RightsOverviewWindow(const Table &groups, const Table &use
     RightsGrid->setAccessibleName(QStringLiteral("Groups against readers"));
     RightsGrid->setModel(m_grid);
     RightsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    RightsGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    RightsGrid->setSelectionMode(QAbstractItemView::NoSelection); // a selection would hide the colour
     RightsGrid->setWordWrap(false);
-    const int cell = RightsGrid->fontMetrics().horizontalAdvance(QStringLiteral("888"));
+    const int cell = RightsGrid->fontMetrics().horizontalAdvance(QStringLiteral("88")) + 6;
     RightsGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     RightsGrid->horizontalHeader()->setMinimumSectionSize(cell);
     RightsGrid->horizontalHeader()->setDefaultSectionSize(cell);
@@ -88,7 +93,8 @@ RightsOverviewWindow::RightsOverviewWindow(const Table &groups, const Table &use
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(left, 3);
     layout->addLayout(side, 1);
-    resize(1100, 700);
+    const QRect screenArea = screen()->availableGeometry();
+    resize(std::min(1100, screenArea.width() * 9 / 10), std::min(760, screenArea.height() * 85 / 100));
 
     connect(ReaderNumber, &QSpinBox::valueChanged, this, guarded([this] { showPassers(); }));
     connect(UserNumber, &QLineEdit::textChanged, this, guarded([this] { showUserReaders(); }));
@@ -229,6 +235,8 @@ void RightsOverviewWindow::PrintButtonClick()
     dialog.setWindowTitle(QStringLiteral("Print"));
     if (dialog.exec() != QDialog::Accepted)
         return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     rightsreport::print(reportHtml(), printer);
 }
 
@@ -243,11 +251,17 @@ void RightsOverviewWindow::PdfButtonClick()
         return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     savePdf(path);
 }
 
 void RightsOverviewWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        centreOnScreenWithItsFrame(this);
+    }
     guarded([this] { reload(); })();
 }

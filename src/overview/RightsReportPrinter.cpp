@@ -3,6 +3,7 @@
 #include "platform/base/PlatformError.h"
 
 #include <QFile>
+#include <QFont>
 #include <QPrinter>
 #include <QTextDocument>
 
@@ -11,6 +12,10 @@ namespace rightsreport {
 void print(const QString &html, QPrinter &printer)
 {
     QTextDocument document;
+    // In points: a font the program sized in pixels would print at the printer's own tiny pixels.
+    QFont font = document.defaultFont();
+    font.setPointSize(10);
+    document.setDefaultFont(font);
     document.setHtml(html);
     document.print(&printer);
 }
