@@ -155,6 +155,15 @@ private slots:
 
         window.show();
         QCOMPARE(listedNumbers(window), (QList<qint64>{1, 3, 5, 6})); // the text stays
+
+        // Coming back to the open window after the register changed reads it again.
+        putNamedUser(*tables.users, 7, QStringLiteral("Nowacka"), QStringLiteral("Iga"),
+                     QStringLiteral("Staff"));
+        QEvent activation(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&window, &activation);
+        QCOMPARE(listedNumbers(window), (QList<qint64>{1, 3, 5, 6}));
+        window.SearchText->setText(QStringLiteral("nowac"));
+        QCOMPARE(listedNumbers(window), (QList<qint64>{7}));
     }
 
     // Through the main window: "Tools" > "Find user...", then the chosen user is current on the
