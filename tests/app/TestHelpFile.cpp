@@ -102,6 +102,8 @@ private slots:
             {QStringLiteral("Users"), QStringLiteral("users.html")},
             {QStringLiteral("Groups and access rights"), QStringLiteral("groups.html")},
             {QStringLiteral("Readers"), QStringLiteral("readers.html")},
+            {QStringLiteral("Finding a user"), QStringLiteral("finduser.html")},
+            {QStringLiteral("Rights overview"), QStringLiteral("overview.html")},
             {QStringLiteral("Cards"), QString()},
             {QStringLiteral("Writing a user card"), QStringLiteral("usercard.html")},
             {QStringLiteral("Writing a reader configuration card"), QStringLiteral("configcard.html")},
