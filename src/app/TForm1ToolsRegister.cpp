@@ -41,11 +41,13 @@ void TForm1::CardRegister1Click()
     if (!cardRegisterWindow) {
         cardRegisterWindow = new CardRegisterWindow(workingDirectory(), this);
         cardRegisterWindow->userIndex = [this](qint64 number) { return indexOfUser(*Table1, number); };
-        connect(cardRegisterWindow, &CardRegisterWindow::userChosen, this, guarded([this](qint64 number) {
-                    if (!MakeUserCurrent(number))
-                        ShowMessage(QStringLiteral("No user has the number %1.").arg(number),
-                                    QStringLiteral("Card register"));
-                }));
+        connect(
+            cardRegisterWindow, &CardRegisterWindow::userChosen, this, guarded([this](qint64 number) {
+                if (!MakeUserCurrent(number))
+                    ShowMessage(
+                        QStringLiteral("No user has this card's number: the user was removed or renumbered."),
+                        QStringLiteral("Card register"));
+            }));
     }
     cardRegisterWindow->reload();
     cardRegisterWindow->show();

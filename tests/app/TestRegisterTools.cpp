@@ -65,7 +65,8 @@ void TestRegisterTools::opensTheRegisterOverTheUsersTable()
     QCOMPARE(messages.boxes.size(), 0);
     emit window->userChosen(99);
     QCOMPARE(messages.boxes.size(), 1);
-    QCOMPARE(messages.boxes[0].text, QStringLiteral("No user has the number 99."));
+    QCOMPARE(messages.boxes[0].text,
+             QStringLiteral("No user has this card's number: the user was removed or renumbered."));
 }
 
 QTEST_MAIN(TestRegisterTools)
