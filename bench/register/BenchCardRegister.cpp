@@ -1,7 +1,8 @@
 // The card register at 200,000 cards: opening its window (construct, read, show), each keystroke
 // in its filter (a surname typed letter by letter, then erased), and one append flushed to the disk.
 //
-//   bench_card_register [cards]     (default 200000)
+//   bench_card_register [cards] [folder]     (default 200000 cards in a temporary folder; a folder
+//                                            given keeps the register made there, e.g. for a demo)
 
 #include "platform/dbase/DbfHeader.h"
 #include "platform/dbase/TableCreator.h"
@@ -98,10 +99,11 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200000;
 
-    QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-register-XXXXXX"));
+    QTemporaryDir temporary(QDir::currentPath() + QStringLiteral("/bench-register-XXXXXX"));
+    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path();
     QElapsedTimer timer;
     timer.start();
-    CardRegister cards(dir.path());
+    CardRegister cards(folder);
     generate(cards.filePath(), count);
     std::printf("register of %d cards (%.1f MB) made in %.0f ms\n", count,
                 QFileInfo(cards.filePath()).size() / 1e6, elapsedMs(timer));
@@ -117,7 +119,7 @@ int main(int argc, char **argv)
     QList<double> opens;
     for (int run = 0; run < 5; ++run) {
         timer.restart();
-        CardRegisterWindow window(dir.path());
+        CardRegisterWindow window(folder);
         window.reload();
         window.show();
         application.processEvents();
@@ -127,7 +129,7 @@ int main(int argc, char **argv)
                 figures(opens).median, figures(opens).worst);
 
     {
-        CardRegisterWindow window(dir.path());
+        CardRegisterWindow window(folder);
         window.reload();
         window.show();
         application.processEvents();
