@@ -6,6 +6,7 @@
 #include <memory>
 
 class CardReader;
+class CardRegisterWindow;
 class CardWriter;
 class DataSource;
 class GroupsPage;
@@ -92,6 +93,12 @@ public:
     void RestoreTablesClick();
     void BackUpTablesTo(const QString &archivePath);
     void RestoreTablesFrom(const QString &archivePath);
+    // The card register (TForm1ToolsRegister.cpp): "Tools" > "Card register..." opens its window,
+    // made on first use; after each card written, an open window reads the register again.
+    void CardRegister1Click();
+    void reloadCardRegisterWindow();
+    QAction *CardRegister1 = nullptr;
+    CardRegisterWindow *cardRegisterWindow = nullptr;
 
     // Controls, by the names the rest of the program uses.
     QLabel *Image1 = nullptr;

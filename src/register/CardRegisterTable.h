@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/dbase/DbfHeader.h"
+#include "register/CardRecord.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The table of the card register, karty.dbf in the working directory: one record per card
+// written, in the program's own table format, without memo fields so that it needs no memo file.
+namespace cardregister {
+
+inline const QString FileName = QStringLiteral("karty.dbf");
+
+QList<dbf::FieldDef> fields();
+
+// The texts the table keeps for a card's kind and the read after its write.
+QString kindText(CardKind kind); // "User card", "Duplicate", "Withdrawal card", "Reader card"
+QString verificationText(Verification verification); // "", "Verified", "No answer", "Other code"
+
+// Refuses a table whose fields are not the register's: "karty.dbf is damaged: ...".
+void requireRegisterFields(const dbf::DbfHeader &header, const QString &fileName);
+
+// The record bytes of a card, deletion flag included. Texts longer than their field are cut, and
+// characters the code page cannot hold become '?': the card is written, its record must be too.
+QByteArray encodeRecord(const CardRecord &card, const dbf::DbfHeader &header);
+
+// Reads cards from the records of a table that passed requireRegisterFields.
+class RecordDecoder {
+public:
+    RecordDecoder(const dbf::DbfHeader &header, QString fileName);
+
+    // row (from 1) names the record in the error thrown for a kind, a verification or a number
+    // that the register cannot have written.
+    CardRecord decode(const char *record, int row);
+    const dbf::CodePage &codePage() const { return m_codePage; }
+
+private:
+    QDateTime localDateTime(QDate date, QTime time);
+
+    const dbf::DbfHeader &m_header;
+    dbf::CodePage m_codePage;
+    QString m_fileName;
+    // The offset from UTC of the last date read when it has one all day long: records come in the
+    // order of time, and asking the system for each one's offset would cost more than the rest.
+    QDate m_date;
+    std::optional<int> m_offset;
+};
+
+} // namespace cardregister
