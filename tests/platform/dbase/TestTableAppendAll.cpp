@@ -8,11 +8,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
-#endif
-
 namespace {
 
 const QList<UserRow> kNew = {{3, QStringLiteral("Nowak"), QStringLiteral("Anna"), QStringLiteral("G1"), 0,
@@ -99,32 +94,6 @@ int stepsOfAppend(const QList<UserRow> &rows)
     appendAll(table, rows);
     return writer.steps;
 }
-
-#ifdef Q_OS_UNIX
-// While it lives, no file of this process may grow past limit bytes, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(qint64 limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_before);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_before;
-        lowered.rlim_cur = rlim_t(limit);
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_before{};
-    void (*m_handler)(int) = SIG_DFL;
-};
-#endif
 
 } // namespace
 
