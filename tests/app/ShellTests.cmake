@@ -4,3 +4,4 @@ dorvane_add_test(NAME test_app_roles SOURCES TestOperatorRoles.cpp RolesFixture.
 dorvane_add_test(NAME test_app_setting SOURCES TestSettingPage.cpp SettingPageFixture.h ShellOpenRecorder.h LABELS app)
 dorvane_add_test(NAME test_app_help SOURCES TestHelpFile.cpp ShellOpenRecorder.h LABELS app)
 add_dependencies(test_app_help gatrix_help)
+dorvane_add_test(NAME test_app_verify_item SOURCES TestVerifyCardsItem.cpp MainWindowFixture.h LABELS app)
