@@ -6,6 +6,11 @@
 #include <QFile>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 TableFolder::TableFolder()
 {
     schemas::createProgramTables(m_dir.path());
@@ -66,3 +71,25 @@ void CountingWriter::flush(QFile &file)
         throw PlatformError(QStringLiteral("injected flush failure"));
     dbf::FileWriter::flush(file);
 }
+
+#ifdef Q_OS_UNIX
+struct FileSizeLimit::Saved {
+    rlimit before{};
+    void (*handler)(int) = SIG_DFL;
+};
+
+FileSizeLimit::FileSizeLimit(qint64 limit) : m_saved(std::make_unique<Saved>())
+{
+    getrlimit(RLIMIT_FSIZE, &m_saved->before);
+    m_saved->handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = m_saved->before;
+    lowered.rlim_cur = rlim_t(limit);
+    setrlimit(RLIMIT_FSIZE, &lowered);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &m_saved->before);
+    std::signal(SIGXFSZ, m_saved->handler);
+}
+#endif

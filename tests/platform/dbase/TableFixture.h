@@ -51,3 +51,19 @@ public:
     void write(QFile &file, qint64 position, QByteArrayView bytes) override;
     void flush(QFile &file) override;
 };
+
+#ifdef Q_OS_UNIX
+// While it lives, no file of this process may grow past limit bytes: a write across the limit is
+// cut short and the next one fails with EFBIG ("File too large"), as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 limit);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> m_saved;
+};
+#endif

@@ -8,11 +8,6 @@
 #include <QProcess>
 #include <QTest>
 
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
-#endif
-
 namespace {
 
 using Rows = QList<QPair<QString, QString>>; // SURNAME, INFO of the live records
@@ -108,33 +103,6 @@ int stepsOfScenario()
         step.run(table);
     return writer.steps;
 }
-
-#ifdef Q_OS_UNIX
-// While it lives, no file of this process may grow past limit bytes: a write across the limit is
-// cut short and the next one fails with EFBIG ("File too large"), as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(qint64 limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_before);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_before;
-        lowered.rlim_cur = rlim_t(limit);
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_before{};
-    void (*m_handler)(int) = SIG_DFL;
-};
-#endif
 
 } // namespace
 

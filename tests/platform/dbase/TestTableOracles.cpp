@@ -1,5 +1,6 @@
 // Independent dBASE readers (Perl XBase, Python dbfread) read our tables, and we read a table
 // Perl XBase wrote: the same values, memos and logicals included.
+#include "OracleReaders.h"
 #include "TableFixture.h"
 
 #include <QJsonArray>
@@ -9,93 +10,6 @@
 #include <QtEndian>
 
 namespace {
-
-const QString kOracles = QStringLiteral(DORVANE_SOURCE_DIR "/tests/platform/dbase/oracles/");
-
-struct Oracle {
-    QString program;
-    QStringList arguments;
-};
-
-bool available(const QString &program, const QStringList &probe)
-{
-    QProcess process;
-    process.start(program, probe);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
-QList<QJsonArray> runOracle(const Oracle &oracle)
-{
-    QProcess process;
-    process.start(oracle.program, oracle.arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        qWarning("%s failed: %s", qPrintable(oracle.program), process.readAllStandardError().constData());
-        return {};
-    }
-    QList<QJsonArray> rows;
-    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
-        if (!line.isEmpty())
-            rows.append(QJsonDocument::fromJson(line).array());
-    }
-    return rows;
-}
-
-// Numbers compare as doubles whether a reader prints 5 or 5.0.
-QJsonValue normalised(const QJsonValue &value)
-{
-    return value.isDouble() ? QJsonValue(value.toDouble()) : value;
-}
-
-QJsonValue jsonOf(const QVariant &value)
-{
-    if (!value.isValid())
-        return QJsonValue::Null;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool();
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-        return value.toDouble();
-    default:
-        return value.toString();
-    }
-}
-
-// Our view of every live record, memo texts included.
-QList<QJsonArray> ourRows(const QString &path)
-{
-    Table table(path);
-    table.open();
-    QList<QJsonArray> rows;
-    for (int recNo = 1; recNo <= table.recordCount(); ++recNo) {
-        QJsonArray row;
-        for (int position = 1; position <= table.fieldCount(); ++position)
-            row.append(jsonOf(table.valueAt(recNo, position)));
-        rows.append(row);
-    }
-    return rows;
-}
-
-void compareRows(const QList<QJsonArray> &found, const QList<QJsonArray> &expected)
-{
-    QCOMPARE(found.size(), expected.size());
-    for (int i = 0; i < found.size(); ++i) {
-        QCOMPARE(found[i].size(), expected[i].size());
-        for (int j = 0; j < found[i].size(); ++j) {
-            QVERIFY2(
-                normalised(found[i][j]) == normalised(expected[i][j]),
-                qPrintable(
-                    QStringLiteral("record %1 field %2: %3 instead of %4")
-                        .arg(i + 1)
-                        .arg(j + 1)
-                        .arg(QString::fromUtf8(
-                                 QJsonDocument(QJsonArray{found[i][j]}).toJson(QJsonDocument::Compact)),
-                             QString::fromUtf8(
-                                 QJsonDocument(QJsonArray{expected[i][j]}).toJson(QJsonDocument::Compact)))));
-        }
-    }
-}
 
 // Our three tables with Polish text, memos of one and several blocks, logicals and a deleted record.
 void fill(const TableFolder &folder)
@@ -160,23 +74,11 @@ void TestTableOracles::othersReadOurTables()
 {
     QFETCH(QString, reader);
     QFETCH(QString, table);
-    Oracle oracle;
-    if (reader == QLatin1String("perl")) {
-        if (!available(QStringLiteral("perl"),
-                       {QStringLiteral("-MXBase"), QStringLiteral("-MJSON::PP"), QStringLiteral("-e1")}))
-            QSKIP("Perl XBase (libdbd-xbase-perl) is not installed");
-        oracle.program = QStringLiteral("perl");
-        oracle.arguments = {kOracles + QStringLiteral("xbase_read.pl")};
-    } else {
-        if (!available(QStringLiteral("/usr/bin/python3"),
-                       {QStringLiteral("-c"), QStringLiteral("import dbfread")}))
-            QSKIP("python3-dbfread is not installed");
-        oracle.program = QStringLiteral("/usr/bin/python3");
-        oracle.arguments = {kOracles + QStringLiteral("dbfread_read.py")};
-    }
     TableFolder folder;
     fill(folder);
-    oracle.arguments << folder.path(table) << QStringLiteral("cp1250");
+    const Oracle oracle = readerOracle(reader, folder.path(table), QStringLiteral("cp1250"));
+    if (oracle.program.isEmpty())
+        QSKIP(qPrintable(oracle.missing));
     const QList<QJsonArray> found = runOracle(oracle);
     QVERIFY(!found.isEmpty());
     compareRows(found, ourRows(folder.path(table)));
@@ -189,7 +91,7 @@ void TestTableOracles::weReadPerlXBaseTable()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("x.dbf"));
     QProcess perl;
-    perl.start(QStringLiteral("perl"), {kOracles + QStringLiteral("xbase_write.pl"), path});
+    perl.start(QStringLiteral("perl"), {oraclesFolder() + QStringLiteral("xbase_write.pl"), path});
     QVERIFY(perl.waitForFinished(30000));
     QVERIFY2(perl.exitCode() == 0, perl.readAllStandardError().constData());
     // XBase records no language driver; the bytes it was given are Windows-1250.
@@ -226,8 +128,7 @@ void TestTableOracles::weReadPerlXBaseTable()
     table.post();
     table.close();
     const QList<QJsonArray> found =
-        runOracle({QStringLiteral("perl"),
-                   {kOracles + QStringLiteral("xbase_read.pl"), path, QStringLiteral("cp1250")}});
+        runOracle(readerOracle(QStringLiteral("perl"), path, QStringLiteral("cp1250")));
     QCOMPARE(found.size(), 3);
     compareRows(found, ourRows(path));
     QCOMPARE(found[1][3].toString(), QStringLiteral("zmieniona ż"));

@@ -1,0 +1,99 @@
+#include "platform/dbase/HeaderOnlyAppend.h"
+
+#include "platform/base/PlatformError.h"
+#include "platform/dbase/FileLock.h"
+#include "platform/dbase/FileWriter.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+namespace dbf {
+
+namespace {
+
+class LockedFile {
+public:
+    explicit LockedFile(const QString &path) : m_file(path) {}
+    ~LockedFile()
+    {
+        if (m_locked)
+            unlock(m_file);
+    }
+    LockedFile(const LockedFile &) = delete;
+    LockedFile &operator=(const LockedFile &) = delete;
+
+    QFile &open()
+    {
+        const QString name = QFileInfo(m_file.fileName()).fileName();
+        if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+            throw PlatformError(QStringLiteral("Cannot open %1: %2.").arg(name, m_file.errorString()));
+        if (!tryLockExclusive(m_file))
+            throw PlatformError(QStringLiteral("%1 is in use by another copy of the program.").arg(name));
+        m_locked = true;
+        return m_file;
+    }
+
+private:
+    QFile m_file;
+    bool m_locked = false;
+};
+
+QByteArray readAt(QFile &file, qint64 position, qint64 length, const QString &name)
+{
+    if (!file.seek(position))
+        throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(name, file.errorString()));
+    QByteArray bytes = file.read(length);
+    if (file.error() != QFileDevice::NoError)
+        throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(name, file.errorString()));
+    return bytes;
+}
+
+} // namespace
+
+void appendReadingHeaderOnly(const QString &path, const std::function<QByteArray(const DbfHeader &)> &record,
+                             FileWriter &writer)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (!QFileInfo::exists(path))
+        throw PlatformError(QStringLiteral("Table %1 does not exist.").arg(path));
+    LockedFile locked(path);
+    QFile &file = locked.open();
+
+    QByteArray start = readAt(file, 0, 32, name);
+    const qint64 headerLength =
+        start.size() >= 10
+            ? qFromLittleEndian<quint16>(reinterpret_cast<const uchar *>(start.constData()) + 8)
+            : 0;
+    if (headerLength > start.size())
+        start = readAt(file, 0, headerLength, name);
+    const DbfHeader header = DbfHeader::parse(start, name);
+    for (const FieldDef &field : header.fields) {
+        if (field.type == FieldType::Memo || field.type == FieldType::General)
+            throw PlatformError(
+                QStringLiteral("%1 has memo fields, which an append by header alone cannot write.")
+                    .arg(name));
+    }
+
+    const qint64 position = header.headerLength + qint64(header.recordCount) * header.recordLength;
+    if (file.size() < position)
+        throw PlatformError(
+            QStringLiteral("%1 is damaged: the header counts %2 records but only %3 are present.")
+                .arg(name)
+                .arg(header.recordCount)
+                .arg((file.size() - header.headerLength) / header.recordLength));
+    const QByteArray bytes = record(header);
+    if (bytes.size() != header.recordLength)
+        throw PlatformError(QStringLiteral("%1: a record of %2 bytes does not fit the record length %3.")
+                                .arg(name)
+                                .arg(bytes.size())
+                                .arg(header.recordLength));
+
+    writer.write(file, position, bytes + '\x1A');
+    writer.flush(file);
+    writer.write(file, 1, DbfHeader::dateAndCount(QDate::currentDate(), header.recordCount + 1));
+    writer.flush(file);
+}
+
+} // namespace dbf

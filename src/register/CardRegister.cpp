@@ -1,0 +1,73 @@
+#include "register/CardRegister.h"
+
+#include "platform/base/PlatformError.h"
+#include "platform/dbase/DbfFile.h"
+#include "platform/dbase/FileWriter.h"
+#include "platform/dbase/HeaderOnlyAppend.h"
+#include "platform/dbase/TableCreator.h"
+#include "register/CardRegisterTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+CardRegister::CardRegister(QString workingDirectory)
+    : m_path(QDir(workingDirectory).filePath(cardregister::FileName))
+{}
+
+QString CardRegister::filePath() const
+{
+    return m_path;
+}
+
+void CardRegister::create() const
+{
+    // Made under another name and then moved into place, so that a crash or a full disk while it is
+    // made never leaves a half-made register that later appends would take for a damaged one.
+    const QString draft = m_path + QStringLiteral(".new");
+    QFile::remove(draft);
+    dbf::createTable(draft, cardregister::fields());
+    if (!QFile::rename(draft, m_path)) {
+        QFile::remove(draft);
+        if (!QFileInfo::exists(m_path))
+            throw PlatformError(
+                QStringLiteral("Cannot create %1: the new table could not be moved into place.")
+                    .arg(cardregister::FileName));
+    }
+}
+
+void CardRegister::append(const CardRecord &card)
+{
+    if (!QFileInfo::exists(m_path))
+        create();
+    dbf::appendReadingHeaderOnly(
+        m_path,
+        [&](const dbf::DbfHeader &header) {
+            cardregister::requireRegisterFields(header, cardregister::FileName);
+            return cardregister::encodeRecord(card, header);
+        },
+        m_writer ? *m_writer : dbf::FileWriter::standard());
+}
+
+QList<CardRecord> CardRegister::readAll() const
+{
+    if (!QFileInfo::exists(m_path))
+        return {};
+    dbf::DbfFile file(m_path);
+    file.open(dbf::DbfFile::Mode::ReadOnly);
+    for (const dbf::Finding &finding : file.findings()) {
+        if (finding.level == dbf::Finding::Level::Error)
+            throw PlatformError(
+                QStringLiteral("%1 is damaged: %2.").arg(cardregister::FileName, finding.text));
+    }
+    const dbf::DbfHeader &header = file.header();
+    cardregister::requireRegisterFields(header, cardregister::FileName);
+    QList<CardRecord> cards;
+    cards.reserve(file.rowCount());
+    for (int row = 0; row < file.rowCount(); ++row) {
+        if (!file.isDeleted(row))
+            cards.append(
+                cardregister::decodeRecord(file.record(row), header, row + 1, cardregister::FileName));
+    }
+    return cards;
+}

@@ -1,0 +1,265 @@
+#include "register/CardRegisterTable.h"
+
+#include "platform/base/PlatformError.h"
+#include "platform/dbase/FieldCodec.h"
+
+#include <array>
+
+namespace cardregister {
+
+namespace {
+
+using dbf::FieldType;
+
+// The fields in stored order; Column names each one's place.
+enum Column {
+    Date,
+    Clock,
+    Kind,
+    SysCode,
+    CardNr,
+    CardIndex,
+    Holder,
+    Surname,
+    Name,
+    Group,
+    Rights,
+    ReaderId,
+    Reader,
+    RelayTime,
+    Flags,
+    Mode,
+    Role,
+    Verified,
+    CodeRead,
+    ColumnCount
+};
+
+// Names as wide as the users and groups tables keep them.
+constexpr int kNameWidth = 40;
+
+struct FieldSpec {
+    const char *name;
+    FieldType type;
+    int length;
+};
+
+constexpr std::array<FieldSpec, ColumnCount> kFields{{
+    {"DATE", FieldType::Date, 8},
+    {"CLOCK", FieldType::Character, 8}, // HH:MM:SS
+    {"KIND", FieldType::Character, 15},
+    {"SYS_CODE", FieldType::Numeric, 7},
+    {"CARD_NR", FieldType::Numeric, 5},
+    {"CARD_INDEX", FieldType::Numeric, 2},
+    {"HOLDER", FieldType::Numeric, 5},
+    {"SURNAME", FieldType::Character, kNameWidth},
+    {"NAME", FieldType::Character, kNameWidth},
+    {"GROUP", FieldType::Character, kNameWidth},
+    {"RIGHTS", FieldType::Character, 24}, // the twelve rights bytes in hex
+    {"ID_CZYT", FieldType::Numeric, 3},
+    {"READER", FieldType::Character, kNameWidth},
+    {"TIME", FieldType::Numeric, 3},
+    {"FLAGS", FieldType::Numeric, 3},
+    {"MODE", FieldType::Character, 20},
+    {"ROLE", FieldType::Character, 13},
+    {"VERIFIED", FieldType::Character, 10},
+    {"CODE_READ", FieldType::Character, 20},
+}};
+
+constexpr std::array<const char *, 4> kKindTexts{"User card", "Duplicate", "Withdrawal card", "Reader card"};
+constexpr std::array<const char *, 4> kVerificationTexts{"", "Verified", "No answer", "Other code"};
+
+[[noreturn]] void damaged(const QString &fileName, const QString &what)
+{
+    throw PlatformError(QStringLiteral("%1 is damaged: %2.").arg(fileName, what));
+}
+
+QString describe(const FieldSpec &spec)
+{
+    return QStringLiteral("%1 %2 %3")
+        .arg(QString::fromLatin1(spec.name), QString(QLatin1Char(char(spec.type))))
+        .arg(spec.length);
+}
+
+QString describe(const dbf::FieldDef &field)
+{
+    return QStringLiteral("%1 %2 %3")
+        .arg(field.name, QString(QLatin1Char(char(field.type))))
+        .arg(field.length);
+}
+
+void put(QByteArray &record, const dbf::FieldDef &field, const QByteArray &bytes)
+{
+    memcpy(record.data() + field.offset, bytes.constData(),
+           size_t(qMin<qsizetype>(bytes.size(), field.length)));
+}
+
+void putText(QByteArray &record, const dbf::FieldDef &field, const QString &text,
+             const dbf::CodePage &codePage)
+{
+    QString fitting = text.left(field.length);
+    for (QChar &c : fitting) {
+        if (!codePage.firstUnencodable(QString(c)).isNull())
+            c = QLatin1Char('?');
+    }
+    put(record, field, codePage.encode(fitting).value_or(QByteArray()));
+}
+
+void putNumber(QByteArray &record, const dbf::FieldDef &field, qint64 value)
+{
+    const dbf::codec::Encoded encoded = dbf::codec::encodeInteger(value, field);
+    put(record, field, encoded.error.isEmpty() ? encoded.bytes : QByteArray(field.length, '*'));
+}
+
+QByteArrayView bytesOf(const char *record, const dbf::FieldDef &field)
+{
+    return QByteArrayView(record + field.offset, field.length);
+}
+
+QByteArrayView withoutTrailingPadding(QByteArrayView raw)
+{
+    qsizetype end = raw.size();
+    while (end > 0 && (raw[end - 1] == ' ' || raw[end - 1] == '\0'))
+        --end;
+    return raw.first(end);
+}
+
+// The place of a stored text among the texts a field can hold; -1 when it is none of them.
+template<size_t N> int textIndex(QByteArrayView raw, const std::array<const char *, N> &texts)
+{
+    const QByteArrayView stored = withoutTrailingPadding(raw);
+    for (size_t i = 0; i < N; ++i) {
+        if (stored == QByteArrayView(texts[i]))
+            return int(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+QList<dbf::FieldDef> fields()
+{
+    QList<dbf::FieldDef> list;
+    int offset = 1;
+    for (const FieldSpec &spec : kFields) {
+        list.append(dbf::FieldDef{QString::fromLatin1(spec.name), spec.type, spec.length, 0, offset});
+        offset += spec.length;
+    }
+    return list;
+}
+
+QString kindText(CardKind kind)
+{
+    return QString::fromLatin1(kKindTexts[size_t(kind)]);
+}
+
+QString verificationText(Verification verification)
+{
+    return QString::fromLatin1(kVerificationTexts[size_t(verification)]);
+}
+
+void requireRegisterFields(const dbf::DbfHeader &header, const QString &fileName)
+{
+    if (header.fields.size() != ColumnCount)
+        damaged(fileName, QStringLiteral("it has %1 fields where the card register keeps %2")
+                              .arg(header.fields.size())
+                              .arg(int(ColumnCount)));
+    for (int i = 0; i < ColumnCount; ++i) {
+        const dbf::FieldDef &field = header.fields[i];
+        const FieldSpec &spec = kFields[size_t(i)];
+        if (field.name.compare(QLatin1String(spec.name), Qt::CaseInsensitive) != 0 ||
+            field.type != spec.type || field.length != spec.length)
+            damaged(fileName, QStringLiteral("field %1 is %2 where the card register keeps %3")
+                                  .arg(i + 1)
+                                  .arg(describe(field), describe(spec)));
+    }
+}
+
+QByteArray encodeRecord(const CardRecord &card, const dbf::DbfHeader &header)
+{
+    const QList<dbf::FieldDef> &f = header.fields;
+    const dbf::CodePage codePage = header.codePage();
+    QByteArray record(header.recordLength, ' ');
+    put(record, f[Date], dbf::codec::encodeDate(card.when.date()));
+    put(record, f[Clock], card.when.time().toString(QStringLiteral("HH:mm:ss")).toLatin1());
+    put(record, f[Kind], kKindTexts[size_t(card.kind)]);
+    putNumber(record, f[SysCode], card.systemCode);
+    putNumber(record, f[CardNr], card.cardNumber);
+    putNumber(record, f[CardIndex], card.index);
+    if (card.kind == CardKind::ReaderCard) {
+        putNumber(record, f[ReaderId], card.readerNumber);
+        putText(record, f[Reader], card.readerName, codePage);
+        putNumber(record, f[RelayTime], card.relayTime);
+        putNumber(record, f[Flags], card.flags);
+        putText(record, f[Mode], card.mode, codePage);
+    } else {
+        putNumber(record, f[Holder], card.holderNumber);
+        putText(record, f[Surname], card.surname, codePage);
+        putText(record, f[Name], card.name, codePage);
+        if (card.kind != CardKind::Withdrawal) {
+            putText(record, f[Group], card.group, codePage);
+            put(record, f[Rights], card.rights.toHex().toUpper());
+        }
+    }
+    putText(record, f[Role], card.role, codePage);
+    put(record, f[Verified], kVerificationTexts[size_t(card.verification)]);
+    putText(record, f[CodeRead], card.codeRead, codePage);
+    return record;
+}
+
+CardRecord decodeRecord(const char *record, const dbf::DbfHeader &header, int row, const QString &fileName)
+{
+    const QList<dbf::FieldDef> &f = header.fields;
+    const dbf::CodePage codePage = header.codePage();
+    const auto text = [&](Column column) {
+        const QByteArrayView raw = bytesOf(record, f[column]);
+        return dbf::codec::isBlank(raw) ? QString() : dbf::codec::decodeCharacter(raw, codePage);
+    };
+    const auto number = [&](Column column) -> qint64 {
+        const QByteArrayView raw = bytesOf(record, f[column]);
+        if (dbf::codec::isBlank(raw))
+            return 0;
+        const std::optional<qint64> value = dbf::codec::decodeWholeNumber(raw);
+        if (!value)
+            damaged(fileName, QStringLiteral("record %1 has '%2' in %3, not a whole number")
+                                  .arg(row)
+                                  .arg(QString::fromLatin1(dbf::codec::trimmedAscii(raw)), f[column].name));
+        return *value;
+    };
+
+    CardRecord card;
+    const int kind = textIndex(bytesOf(record, f[Kind]), kKindTexts);
+    if (kind < 0)
+        damaged(fileName, QStringLiteral("record %1 has the kind '%2', which the card register does not know")
+                              .arg(row)
+                              .arg(text(Kind)));
+    card.kind = CardKind(kind);
+    const QByteArray date = dbf::codec::trimmedAscii(bytesOf(record, f[Date]));
+    card.when = QDateTime(QDate::fromString(QString::fromLatin1(date), QStringLiteral("yyyyMMdd")),
+                          QTime::fromString(text(Clock), QStringLiteral("HH:mm:ss")));
+    card.systemCode = int32_t(number(SysCode));
+    card.cardNumber = int32_t(number(CardNr));
+    card.index = int(number(CardIndex));
+    card.holderNumber = number(Holder);
+    card.surname = text(Surname);
+    card.name = text(Name);
+    card.group = text(Group);
+    card.rights = QByteArray::fromHex(dbf::codec::trimmedAscii(bytesOf(record, f[Rights])));
+    card.readerNumber = int(number(ReaderId));
+    card.readerName = text(Reader);
+    card.relayTime = int(number(RelayTime));
+    card.flags = int(number(Flags));
+    card.mode = text(Mode);
+    card.role = text(Role);
+    const int verification = textIndex(bytesOf(record, f[Verified]), kVerificationTexts);
+    if (verification < 0)
+        damaged(fileName,
+                QStringLiteral("record %1 has the verification '%2', which the card register does not know")
+                    .arg(row)
+                    .arg(text(Verified)));
+    card.verification = Verification(verification);
+    card.codeRead = text(CodeRead);
+    return card;
+}
+
+} // namespace cardregister
