@@ -6,9 +6,11 @@
 #include <memory>
 
 class CardReader;
+class CardRegister;
 class CardWriter;
 class DataSource;
 class GroupsPage;
+class IssueRecorder;
 class ProgrammerLink;
 class QAction;
 class QFrame;
@@ -170,6 +172,8 @@ private:
     SettingsStore &m_settings;
     std::unique_ptr<ProgrammerLink> m_link;
     // The card work, declared after the link so that it goes first.
+    std::unique_ptr<CardRegister> m_cardRegister;
+    std::unique_ptr<IssueRecorder> m_issueRecorder;
     std::unique_ptr<CardWriter> m_cardWriter;
     std::unique_ptr<CardReader> m_cardReader;
     std::unique_ptr<UserCardIssuer> m_userCards;
