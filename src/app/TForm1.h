@@ -7,6 +7,7 @@
 
 class CardReader;
 class CardRegister;
+class CardRegisterWindow;
 class CardWriter;
 class DataSource;
 class GroupsPage;
@@ -86,6 +87,13 @@ public:
     // Makes the user with this card number current on the Users page, as a click in the grid would;
     // false when no user has it.
     bool MakeUserCurrent(qint64 number);
+
+    // The card register (TForm1ToolsRegister.cpp): "Tools" > "Card register..." opens its window,
+    // made on first use; after each card written, an open window reads the register again.
+    void CardRegister1Click();
+    void reloadCardRegisterWindow();
+    QAction *CardRegister1 = nullptr;
+    CardRegisterWindow *cardRegisterWindow = nullptr;
 
     // Controls, by the names the rest of the program uses.
     QLabel *Image1 = nullptr;

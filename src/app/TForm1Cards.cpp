@@ -22,9 +22,10 @@ void TForm1::createCardWork(TForm3 &form3, TForm4 &form4)
 {
     form4.setDataSource(DataSource1);
     m_cardRegister = std::make_unique<CardRegister>(m_workingDirectory);
-    m_issueRecorder = std::make_unique<IssueRecorder>(*m_cardRegister, [this] {
-        return m_userRole ? QStringLiteral("User") : QStringLiteral("Administrator");
-    });
+    m_issueRecorder = std::make_unique<IssueRecorder>(
+        *m_cardRegister,
+        [this] { return m_userRole ? QStringLiteral("User") : QStringLiteral("Administrator"); },
+        [this] { reloadCardRegisterWindow(); });
     m_cardWriter = std::make_unique<CardWriter>(*m_link, form3, *Timer1);
     m_cardWriter->setVerifyAfterWrite([this] { return m_state.VerifyCards; });
     m_cardReader = std::make_unique<CardReader>(m_state, *m_link, form3, form4, *Timer1, *Table1,

@@ -24,8 +24,9 @@ void tellFailedVerification(const VerificationResult &result)
 }
 } // namespace
 
-IssueRecorder::IssueRecorder(CardRegister &cardRegister, std::function<QString()> role)
-    : m_register(cardRegister), m_role(std::move(role))
+IssueRecorder::IssueRecorder(CardRegister &cardRegister, std::function<QString()> role,
+                             std::function<void()> recorded)
+    : m_register(cardRegister), m_role(std::move(role)), m_recorded(std::move(recorded))
 {}
 
 void IssueRecorder::CardWritten(CardRecord card, const std::optional<VerificationResult> &verification)
@@ -40,6 +41,8 @@ void IssueRecorder::CardWritten(CardRecord card, const std::optional<Verificatio
     QString registerFailure;
     try {
         m_register.append(card);
+        if (m_recorded)
+            m_recorded();
     } catch (const PlatformError &error) {
         registerFailure = error.message();
     }

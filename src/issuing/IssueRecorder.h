@@ -13,8 +13,10 @@ class CardRegister;
 // what the read after the write found, and tells a failed verification.
 class IssueRecorder {
 public:
-    // role gives "Administrator" or "User" at the time of each card.
-    IssueRecorder(CardRegister &cardRegister, std::function<QString()> role);
+    // role gives "Administrator" or "User" at the time of each card; recorded, when given, runs after
+    // each record that reached the register (an open register window reads it again).
+    IssueRecorder(CardRegister &cardRegister, std::function<QString()> role,
+                  std::function<void()> recorded = {});
     IssueRecorder(const IssueRecorder &) = delete;
     IssueRecorder &operator=(const IssueRecorder &) = delete;
 
@@ -27,4 +29,5 @@ public:
 private:
     CardRegister &m_register;
     std::function<QString()> m_role;
+    std::function<void()> m_recorded;
 };

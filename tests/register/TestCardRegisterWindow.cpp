@@ -1,0 +1,185 @@
+// The card register window: newest first, the filter, the button that makes a holder current, the
+// export of the rows shown, and a holder's cards still out there.
+#include "CardRegisterFixture.h"
+#include "register/CardRegister.h"
+#include "register/CardRegisterModel.h"
+#include "register/CardRegisterWindow.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Oldest first: Żółkiewski's card 0 and duplicate 1, a reader card, Nowak's card, card 1 withdrawn.
+void fill(const QString &folder)
+{
+    CardRegister cards(folder);
+    cards.append(userCard(0));
+    cards.append(userCard(1, CardKind::Duplicate));
+    cards.append(readerCard(QStringLiteral("New reader")));
+    CardRecord nowak = userCard(0);
+    nowak.surname = QStringLiteral("Nowak, \"Jr\"");
+    nowak.name = QStringLiteral("Jan");
+    nowak.holderNumber = nowak.cardNumber = 17;
+    cards.append(nowak);
+    cards.append(userCard(1, CardKind::Withdrawal));
+}
+
+QStringList column(const CardRegisterModel &model, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts << model.rowTexts(row)[column];
+    return texts;
+}
+
+void select(CardRegisterWindow &window, int row)
+{
+    window.findChild<QTableView *>(QStringLiteral("CardList"))->selectRow(row);
+}
+
+} // namespace
+
+class TestCardRegisterWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void listsNewestFirstNarrowedByTheFilter_data();
+    void listsNewestFirstNarrowedByTheFilter();
+    void makesTheHolderOfAUserCardCurrent();
+    void exportsTheRowsAsShown();
+    void showsTheHoldersCardsStillOutThere_data();
+    void showsTheHoldersCardsStillOutThere();
+};
+
+void TestCardRegisterWindow::listsNewestFirstNarrowedByTheFilter_data()
+{
+    QTest::addColumn<QStringList>("typed"); // the filter's texts one after another
+    QTest::addColumn<QStringList>("kinds"); // the rows shown after the last, by kind
+    const QStringList all = {"Withdrawal card", "User card", "Reader card", "Duplicate", "User card"};
+    QTest::newRow("no filter") << QStringList{""} << all;
+    QTest::newRow("surname without regard to case")
+        << QStringList{"ż", "żÓ", "ŻÓŁ"} << QStringList{"Withdrawal card", "Duplicate", "User card"};
+    QTest::newRow("name") << QStringList{"jan"} << QStringList{"User card"};
+    QTest::newRow("card number") << QStringList{"17"} << QStringList{"User card"};
+    QTest::newRow("kind") << QStringList{"dup"} << QStringList{"Duplicate"};
+    QTest::newRow("nothing matches") << QStringList{"zz"} << QStringList{};
+    QTest::newRow("typed and erased again") << QStringList{"n", "no", "now", "no", "n", ""} << all;
+    QTest::newRow("replaced by an unrelated text")
+        << QStringList{"nowak", "reader"} << QStringList{"Reader card"};
+}
+
+void TestCardRegisterWindow::listsNewestFirstNarrowedByTheFilter()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, kinds);
+    QTemporaryDir dir;
+    fill(dir.path());
+    CardRegisterWindow window(dir.path());
+    window.reload();
+    QCOMPARE(window.objectName(), QStringLiteral("CardRegisterWindow"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Card register"));
+    auto *filter = window.findChild<QLineEdit *>(QStringLiteral("Filter"));
+    for (const QString &text : typed)
+        filter->setText(text);
+    QCOMPARE(column(*window.model(), 2), kinds);
+}
+
+void TestCardRegisterWindow::makesTheHolderOfAUserCardCurrent()
+{
+    QTemporaryDir dir;
+    fill(dir.path());
+    CardRegisterWindow window(dir.path());
+    window.reload();
+    QSignalSpy chosen(&window, &CardRegisterWindow::userChosen);
+    auto *makeCurrent = window.findChild<QPushButton *>(QStringLiteral("MakeUserCurrent"));
+    QVERIFY(!makeCurrent->isEnabled()); // nothing selected
+    select(window, 2);                  // the reader card
+    QVERIFY(!makeCurrent->isEnabled());
+    select(window, 1); // Nowak's card
+    QVERIFY(makeCurrent->isEnabled());
+    makeCurrent->click();
+    select(window, 0); // the withdrawal card
+    makeCurrent->click();
+    QCOMPARE(chosen.size(), 2);
+    QCOMPARE(chosen[0][0].toLongLong(), 17);
+    QCOMPARE(chosen[1][0].toLongLong(), 5);
+}
+
+void TestCardRegisterWindow::exportsTheRowsAsShown()
+{
+    QTemporaryDir dir;
+    fill(dir.path());
+    CardRegisterWindow window(dir.path());
+    window.reload();
+    QString suggested;
+    window.chooseExportFile = [&](const QString &path) {
+        suggested = path;
+        return dir.filePath(QStringLiteral("out.csv"));
+    };
+    window.findChild<QLineEdit *>(QStringLiteral("Filter"))->setText(QStringLiteral("user card"));
+    window.findChild<QPushButton *>(QStringLiteral("Export"))->click();
+    QCOMPARE(suggested, dir.filePath(QStringLiteral("card-register.csv")));
+
+    QFile file(dir.filePath(QStringLiteral("out.csv")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 4); // header, two rows, nothing after the last CR LF
+    QCOMPARE(lines[0], QByteArray("\xEF\xBB\xBF"
+                                  "Date,Time,Kind,System code,Card number,Index,Holder,Surname,Name,Group,"
+                                  "Reader,Reader name,Mode,Operator,Verification\r"));
+    QCOMPARE(lines[1], QByteArray("2025-03-03,12:00:07,User card,1,17,0,17,\"Nowak, \"\"Jr\"\"\",Jan,Group 1,"
+                                  ",,,Administrator,\r"));
+    QCOMPARE(lines[2], QStringLiteral("2025-03-03,12:00:07,User card,1,5,0,5,Żółkiewski,Łukasz,Group 1,"
+                                      ",,,Administrator,\r")
+                           .toUtf8());
+}
+
+void TestCardRegisterWindow::showsTheHoldersCardsStillOutThere_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("userIndex"); // -1: no user has the number
+    QTest::addColumn<QStringList>("cards");
+    QTest::newRow("user at index 2") << 0 << 2
+                                     << QStringList{"Index 0: replaced by duplicate 2", "Index 1: withdrawn",
+                                                    "Index 2: never written"};
+    QTest::newRow("user at index 1") << 3 << 1
+                                     << QStringList{"Index 0: replaced by duplicate 1", "Index 1: withdrawn"};
+    QTest::newRow("user removed") << 0 << -1 << QStringList{};
+    QTest::newRow("reader card") << 2 << 1 << QStringList{};
+}
+
+void TestCardRegisterWindow::showsTheHoldersCardsStillOutThere()
+{
+    QFETCH(int, row);
+    QFETCH(int, userIndex);
+    QFETCH(QStringList, cards);
+    QTemporaryDir dir;
+    fill(dir.path());
+    CardRegisterWindow window(dir.path());
+    qint64 askedFor = 0;
+    window.userIndex = [&](qint64 number) -> std::optional<int> {
+        askedFor = number;
+        return userIndex < 0 ? std::nullopt : std::optional<int>(userIndex);
+    };
+    window.reload();
+    select(window, row);
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("CardsOutThere"));
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->item(i)->text();
+    QCOMPARE(shown, cards);
+    if (userIndex < 0)
+        QCOMPARE(window.findChild<QLabel *>(QStringLiteral("CardsOutThereTitle"))->text(),
+                 QStringLiteral("No user has the number %1 any more.").arg(askedFor));
+}
+
+QTEST_MAIN(TestCardRegisterWindow)
+#include "TestCardRegisterWindow.moc"
