@@ -64,10 +64,10 @@ QList<CardRecord> CardRegister::readAll() const
     cardregister::requireRegisterFields(header, cardregister::FileName);
     QList<CardRecord> cards;
     cards.reserve(file.rowCount());
+    cardregister::RecordDecoder decoder(header, cardregister::FileName);
     for (int row = 0; row < file.rowCount(); ++row) {
         if (!file.isDeleted(row))
-            cards.append(
-                cardregister::decodeRecord(file.record(row), header, row + 1, cardregister::FileName));
+            cards.append(decoder.decode(file.record(row), row + 1));
     }
     return cards;
 }

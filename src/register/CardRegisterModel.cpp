@@ -1,5 +1,6 @@
 #include "register/CardRegisterModel.h"
 
+#include "platform/base/PlatformError.h"
 #include "register/CardRegisterTable.h"
 
 namespace {
@@ -27,33 +28,17 @@ const char *const kTitles[ColumnCount] = {"Date",   "Time",        "Kind",    "S
                                           "Index",  "Holder",      "Surname", "Name",        "Group",
                                           "Reader", "Reader name", "Mode",    "Operator",    "Verification"};
 
-QString searchText(const CardRecord &card)
-{
-    return (card.surname + QLatin1Char('\n') + card.name + QLatin1Char('\n') + card.readerName +
-            QLatin1Char('\n') + QString::number(card.cardNumber) + QLatin1Char('\n') +
-            cardregister::kindText(card.kind))
-        .toLower();
-}
-
 } // namespace
 
 CardRegisterModel::CardRegisterModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-void CardRegisterModel::setCards(QList<CardRecord> cards)
+void CardRegisterModel::setSnapshot(CardRegisterSnapshot snapshot)
 {
     beginResetModel();
-    m_cards = std::move(cards);
-    m_searchTexts.clear();
-    m_searchTexts.reserve(m_cards.size());
-    for (const CardRecord &card : m_cards)
-        m_searchTexts.append(searchText(card));
-    m_shown.clear();
-    m_shown.reserve(m_cards.size());
-    const QString needle = m_filter.toLower();
-    for (int i = int(m_cards.size()) - 1; i >= 0; --i) {
-        if (m_searchTexts[i].contains(needle))
-            m_shown.append(i);
-    }
+    m_snapshot = std::move(snapshot);
+    m_cachedIndex = -1;
+    m_recent.clear();
+    m_shown = m_snapshot.matching(m_filter);
     endResetModel();
 }
 
@@ -61,26 +46,33 @@ void CardRegisterModel::setFilter(const QString &text)
 {
     if (text == m_filter)
         return;
-    const QString needle = text.toLower();
-    // A longer text narrows the rows shown, so only those need a look.
-    const bool narrowing = needle.contains(m_filter.toLower());
+    constexpr int kRecentTexts = 32;
+    const QString key = text.toLower();
     QVector<int> shown;
-    if (narrowing) {
-        for (int i : std::as_const(m_shown)) {
-            if (m_searchTexts[i].contains(needle))
-                shown.append(i);
-        }
+    if (const auto recent = m_recent.constFind(key); recent != m_recent.constEnd()) {
+        shown = *recent;
     } else {
-        shown.reserve(m_cards.size());
-        for (int i = int(m_cards.size()) - 1; i >= 0; --i) {
-            if (m_searchTexts[i].contains(needle))
-                shown.append(i);
-        }
+        // A longer text narrows the rows shown, so only those need a look.
+        const bool narrowing = key.contains(m_filter.toLower());
+        shown = m_snapshot.matching(text, narrowing ? &m_shown : nullptr);
+        if (m_recent.size() >= kRecentTexts)
+            m_recent.clear();
+        m_recent.insert(key, shown);
     }
     beginResetModel();
     m_filter = text;
     m_shown = std::move(shown);
     endResetModel();
+}
+
+CardRecord CardRegisterModel::cardAt(int row) const
+{
+    const int index = m_shown[row];
+    if (index != m_cachedIndex) {
+        m_cached = m_snapshot.card(index);
+        m_cachedIndex = index;
+    }
+    return m_cached;
 }
 
 QStringList CardRegisterModel::headerTitles() const
@@ -153,7 +145,11 @@ QVariant CardRegisterModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid())
         return {};
-    return text(cardAt(index.row()), index.column());
+    try {
+        return text(cardAt(index.row()), index.column());
+    } catch (const PlatformError &error) {
+        return index.column() == 0 ? error.message() : QString(); // a record another program spoilt
+    }
 }
 
 QVariant CardRegisterModel::headerData(int section, Qt::Orientation orientation, int role) const

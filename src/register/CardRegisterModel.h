@@ -1,8 +1,10 @@
 #pragma once
 
 #include "register/CardRecord.h"
+#include "register/CardRegisterSnapshot.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,20 +12,20 @@
 
 // The card register as a list, newest first, narrowed by a filter text: a row is shown when the
 // text occurs, without regard to case, in the holder's surname or name, the reader's name, the
-// card number or the kind. Each card's search text is made once when the cards are set, so that a
-// change of the filter is one pass over them.
+// card number or the kind. Cards are decoded only when shown, and a change of the filter is one
+// pass over the register's search text (over the rows shown when the text only grew).
 class CardRegisterModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit CardRegisterModel(QObject *parent = nullptr);
 
-    void setCards(QList<CardRecord> cards); // oldest first, as the register keeps them
+    void setSnapshot(CardRegisterSnapshot snapshot);
     void setFilter(const QString &text);
     QString filter() const { return m_filter; }
 
-    const CardRecord &cardAt(int row) const { return m_cards[m_shown[row]]; }
-    int totalCount() const { return int(m_cards.size()); }
-    const QList<CardRecord> &cards() const { return m_cards; }
+    CardRecord cardAt(int row) const;
+    int totalCount() const { return m_snapshot.size(); }
+    const CardRegisterSnapshot &snapshot() const { return m_snapshot; }
 
     QStringList headerTitles() const;
     QStringList rowTexts(int row) const; // as the columns show it
@@ -36,8 +38,12 @@ public:
 private:
     QString text(const CardRecord &card, int column) const;
 
-    QList<CardRecord> m_cards;
-    QStringList m_searchTexts; // per card, lower case
-    QVector<int> m_shown;      // indexes into m_cards, newest first
+    CardRegisterSnapshot m_snapshot;
+    QVector<int> m_shown; // indexes of the snapshot's cards, newest first
     QString m_filter;
+    // The rows of the texts typed last, so that erasing back to one of them needs no pass.
+    QHash<QString, QVector<int>> m_recent;
+    // The card shown last: a row is asked for once per column.
+    mutable int m_cachedIndex = -1;
+    mutable CardRecord m_cached;
 };

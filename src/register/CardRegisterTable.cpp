@@ -135,6 +135,30 @@ template<size_t N> int textIndex(QByteArrayView raw, const std::array<const char
     return -1;
 }
 
+// Digits read by hand: the date and time of every record of a large register are read at once.
+int digitsAt(QByteArrayView raw, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        if (raw[i] < '0' || raw[i] > '9')
+            return -1;
+        value = value * 10 + (raw[i] - '0');
+    }
+    return value;
+}
+
+QDate dateOf(QByteArrayView raw) // yyyyMMdd
+{
+    return QDate(digitsAt(raw, 0, 4), digitsAt(raw, 4, 2), digitsAt(raw, 6, 2));
+}
+
+QTime timeOf(QByteArrayView raw) // HH:MM:SS
+{
+    if (raw[2] != ':' || raw[5] != ':')
+        return {};
+    return QTime(digitsAt(raw, 0, 2), digitsAt(raw, 3, 2), digitsAt(raw, 6, 2));
+}
+
 } // namespace
 
 QList<dbf::FieldDef> fields()
@@ -207,10 +231,30 @@ QByteArray encodeRecord(const CardRecord &card, const dbf::DbfHeader &header)
     return record;
 }
 
-CardRecord decodeRecord(const char *record, const dbf::DbfHeader &header, int row, const QString &fileName)
+RecordDecoder::RecordDecoder(const dbf::DbfHeader &header, QString fileName)
+    : m_header(header), m_codePage(header.codePage()), m_fileName(std::move(fileName))
+{}
+
+QDateTime RecordDecoder::localDateTime(QDate date, QTime time)
 {
-    const QList<dbf::FieldDef> &f = header.fields;
-    const dbf::CodePage codePage = header.codePage();
+    if (date != m_date) {
+        m_date = date;
+        const QDateTime start(date, QTime(0, 0));
+        const QDateTime end(date, QTime(23, 59, 59));
+        m_offset.reset();
+        if (start.isValid() && end.isValid() && start.offsetFromUtc() == end.offsetFromUtc())
+            m_offset = start.offsetFromUtc();
+    }
+    if (!m_offset || !time.isValid())
+        return QDateTime(date, time);
+    return QDateTime(date, time, Qt::OffsetFromUTC, *m_offset);
+}
+
+CardRecord RecordDecoder::decode(const char *record, int row)
+{
+    const QList<dbf::FieldDef> &f = m_header.fields;
+    const dbf::CodePage &codePage = m_codePage;
+    const QString &fileName = m_fileName;
     const auto text = [&](Column column) {
         const QByteArrayView raw = bytesOf(record, f[column]);
         return dbf::codec::isBlank(raw) ? QString() : dbf::codec::decodeCharacter(raw, codePage);
@@ -234,9 +278,7 @@ CardRecord decodeRecord(const char *record, const dbf::DbfHeader &header, int ro
                               .arg(row)
                               .arg(text(Kind)));
     card.kind = CardKind(kind);
-    const QByteArray date = dbf::codec::trimmedAscii(bytesOf(record, f[Date]));
-    card.when = QDateTime(QDate::fromString(QString::fromLatin1(date), QStringLiteral("yyyyMMdd")),
-                          QTime::fromString(text(Clock), QStringLiteral("HH:mm:ss")));
+    card.when = localDateTime(dateOf(bytesOf(record, f[Date])), timeOf(bytesOf(record, f[Clock])));
     card.systemCode = int32_t(number(SysCode));
     card.cardNumber = int32_t(number(CardNr));
     card.index = int(number(CardIndex));

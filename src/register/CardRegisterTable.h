@@ -4,8 +4,10 @@
 #include "register/CardRecord.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <optional>
 
 // The table of the card register, karty.dbf in the working directory: one record per card
 // written, in the program's own table format, without memo fields so that it needs no memo file.
@@ -26,8 +28,26 @@ void requireRegisterFields(const dbf::DbfHeader &header, const QString &fileName
 // characters the code page cannot hold become '?': the card is written, its record must be too.
 QByteArray encodeRecord(const CardRecord &card, const dbf::DbfHeader &header);
 
-// A card from a record of a table that passed requireRegisterFields. row (from 1) names the record
-// in the error thrown for a kind or a number that the register cannot have written.
-CardRecord decodeRecord(const char *record, const dbf::DbfHeader &header, int row, const QString &fileName);
+// Reads cards from the records of a table that passed requireRegisterFields.
+class RecordDecoder {
+public:
+    RecordDecoder(const dbf::DbfHeader &header, QString fileName);
+
+    // row (from 1) names the record in the error thrown for a kind, a verification or a number
+    // that the register cannot have written.
+    CardRecord decode(const char *record, int row);
+    const dbf::CodePage &codePage() const { return m_codePage; }
+
+private:
+    QDateTime localDateTime(QDate date, QTime time);
+
+    const dbf::DbfHeader &m_header;
+    dbf::CodePage m_codePage;
+    QString m_fileName;
+    // The offset from UTC of the last date read when it has one all day long: records come in the
+    // order of time, and asking the system for each one's offset would cost more than the rest.
+    QDate m_date;
+    std::optional<int> m_offset;
+};
 
 } // namespace cardregister

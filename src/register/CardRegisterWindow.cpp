@@ -111,7 +111,7 @@ CardRegisterWindow::~CardRegisterWindow() = default;
 
 void CardRegisterWindow::reload()
 {
-    m_model->setCards(CardRegister(m_workingDirectory).readAll());
+    m_model->setSnapshot(CardRegisterSnapshot::read(CardRegister(m_workingDirectory).filePath()));
     selectionChanged();
 }
 
@@ -138,7 +138,7 @@ void CardRegisterWindow::showCardsOutThere(int row)
         m_outThereTitle->setText(QStringLiteral("Select a user card to see the holder's cards."));
         return;
     }
-    const CardRecord &card = m_model->cardAt(row);
+    const CardRecord card = m_model->cardAt(row);
     const std::optional<int> index = userIndex ? userIndex(card.holderNumber) : std::nullopt;
     const QString holder =
         QStringLiteral("%1 %2 (number %3)").arg(card.surname, card.name).arg(card.holderNumber);
@@ -149,7 +149,8 @@ void CardRegisterWindow::showCardsOutThere(int row)
     }
     m_outThereTitle->setText(QStringLiteral("%1, index %2:").arg(holder).arg(*index));
     for (const CardOutThere &out :
-         cardsOutThere(m_model->cards(), card.systemCode, card.holderNumber, *index)) {
+         cardsOutThere(m_model->snapshot().cardsOfHolder(card.systemCode, card.holderNumber), card.systemCode,
+                       card.holderNumber, *index)) {
         const QString status = out.status == CardStatus::Unknown ? QStringLiteral("never written")
                                                                  : statusText(out.status, *index);
         m_outThere->addItem(QStringLiteral("Index %1: %2").arg(out.index).arg(status));

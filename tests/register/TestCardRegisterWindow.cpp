@@ -3,6 +3,7 @@
 #include "CardRegisterFixture.h"
 #include "register/CardRegister.h"
 #include "register/CardRegisterModel.h"
+#include "register/CardRegisterSnapshot.h"
 #include "register/CardRegisterWindow.h"
 
 #include <QFile>
@@ -57,6 +58,8 @@ private slots:
     void exportsTheRowsAsShown();
     void showsTheHoldersCardsStillOutThere_data();
     void showsTheHoldersCardsStillOutThere();
+    void filterFindsWhatAPlainSearchFinds_data();
+    void filterFindsWhatAPlainSearchFinds();
 };
 
 void TestCardRegisterWindow::listsNewestFirstNarrowedByTheFilter_data()
@@ -179,6 +182,67 @@ void TestCardRegisterWindow::showsTheHoldersCardsStillOutThere()
     if (userIndex < 0)
         QCOMPARE(window.findChild<QLabel *>(QStringLiteral("CardsOutThereTitle"))->text(),
                  QStringLiteral("No user has the number %1 any more.").arg(askedFor));
+}
+
+void TestCardRegisterWindow::filterFindsWhatAPlainSearchFinds_data()
+{
+    QTest::addColumn<QString>("before"); // the text typed before, whose rows a longer text narrows
+    QTest::addColumn<QString>("text");
+    QTest::newRow("first letter") << ""
+                                  << "k";
+    QTest::newRow("narrowed from few rows") << "kowalski1"
+                                            << "kowalski12";
+    QTest::newRow("narrowed from most rows") << "a"
+                                             << "an";
+    QTest::newRow("Polish capitals") << "ż"
+                                     << "ŻÓŁ";
+    QTest::newRow("card number") << "1"
+                                 << "12";
+    QTest::newRow("kind") << "with"
+                          << "withdrawal";
+    QTest::newRow("across two fields") << ""
+                                       << "anna kowalski";
+    QTest::newRow("not in the code page") << ""
+                                          << "€";
+}
+
+void TestCardRegisterWindow::filterFindsWhatAPlainSearchFinds()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    CardRegister cards(dir.path());
+    const QStringList surnames = {"Kowalski", "Żółw", "Nowak", "Anna"};
+    for (int i = 0; i < 120; ++i) {
+        CardRecord card =
+            i % 9 == 4 ? readerCard(QStringLiteral("New reader")) : userCard(i % 16, CardKind(i % 3));
+        card.surname = surnames[i % surnames.size()] + QString::number(i);
+        card.name = i % 2 ? QStringLiteral("Anna") : QStringLiteral("Paweł");
+        card.cardNumber = i;
+        cards.append(card);
+    }
+    // The plain search: each card's fields as the window shows them, newest first.
+    const QList<CardRecord> all = cards.readAll();
+    QVector<int> expected;
+    for (int i = int(all.size()) - 1; i >= 0; --i) {
+        const CardRecord &card = all[i];
+        const QStringList fields = {card.surname, card.name, card.readerName,
+                                    QString::number(card.cardNumber),
+                                    card.kind == CardKind::ReaderCard   ? QStringLiteral("Reader card")
+                                    : card.kind == CardKind::Withdrawal ? QStringLiteral("Withdrawal card")
+                                    : card.kind == CardKind::Duplicate  ? QStringLiteral("Duplicate")
+                                                                        : QStringLiteral("User card")};
+        for (const QString &field : fields) {
+            if (field.contains(text, Qt::CaseInsensitive)) {
+                expected.append(i);
+                break;
+            }
+        }
+    }
+    const CardRegisterSnapshot snapshot = CardRegisterSnapshot::read(cards.filePath());
+    const QVector<int> earlier = snapshot.matching(before);
+    QCOMPARE(snapshot.matching(text), expected);
+    QCOMPARE(snapshot.matching(text, &earlier), expected);
 }
 
 QTEST_MAIN(TestCardRegisterWindow)
