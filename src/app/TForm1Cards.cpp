@@ -13,6 +13,7 @@
 #include "records/ReadersPage.h"
 #include "records/UsersPage.h"
 #include "register/CardRegister.h"
+#include "register/CardRegisterSnapshot.h"
 #include "state/ProgramState.h"
 
 #include <QPushButton>
@@ -28,8 +29,11 @@ void TForm1::createCardWork(TForm3 &form3, TForm4 &form4)
         [this] { reloadCardRegisterWindow(); });
     m_cardWriter = std::make_unique<CardWriter>(*m_link, form3, *Timer1);
     m_cardWriter->setVerifyAfterWrite([this] { return m_state.VerifyCards; });
-    m_cardReader = std::make_unique<CardReader>(m_state, *m_link, form3, form4, *Timer1, *Table1,
-                                                [this] { return m_cardRegister->readAll(); });
+    m_cardReader = std::make_unique<CardReader>(
+        m_state, *m_link, form3, form4, *Timer1, *Table1, [this](int32_t systemCode, int32_t cardNumber) {
+            return CardRegisterSnapshot::read(m_cardRegister->filePath())
+                .cardsOfHolder(systemCode, cardNumber);
+        });
     m_userCards = std::make_unique<UserCardIssuer>(m_state, *m_cardWriter, *Table1, *Table3,
                                                    *usersPage->CBox2, m_issueRecorder.get());
     m_withdrawals =

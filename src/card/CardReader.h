@@ -17,15 +17,19 @@ class TForm4;
 // 100 ms: the second tick empties ReceiveBuffer and sends the command again, the third parses the
 // first five bytes that answered it as a card code, checks the system code, makes the card's user
 // current in the users table and shows TForm4. The progress window TForm3 is shown meanwhile. Given
-// the card register's records, TForm4's last row tells whether a user card is the holder's current
+// the card register's cards of a holder, TForm4's last row tells whether a user card is the holder's current
 // one, a superseded or withdrawn one, or one the register does not know.
 //
 // The constructor gives Timer1 its 100 ms interval and connects its ticks to Timer1Timer (through
 // the handler guard); the owner connects "Read" to Button2Click.
 class CardReader {
 public:
+    // The card register's cards with this system code and card number (at least those); it may throw
+    // PlatformError for a register that cannot be read.
+    using RegisterLookup = std::function<QList<CardRecord>(int32_t systemCode, int32_t cardNumber)>;
+
     CardReader(ProgramState &state, ProgrammerLink &link, TForm3 &form3, TForm4 &form4, QTimer &Timer1,
-               Table &users, std::function<QList<CardRecord>()> registerRecords = {});
+               Table &users, RegisterLookup registerLookup = {});
     CardReader(const CardReader &) = delete;
     CardReader &operator=(const CardReader &) = delete;
 
@@ -45,5 +49,5 @@ private:
     TForm4 &m_form4;
     QTimer &m_timer1;
     Table &m_users;
-    std::function<QList<CardRecord>()> m_registerRecords;
+    RegisterLookup m_registerLookup;
 };

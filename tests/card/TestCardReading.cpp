@@ -56,7 +56,7 @@ struct Reading {
     std::unique_ptr<CardReader> reader;
 
     explicit Reading(const QList<User> &records, int32_t systemCode = 123456,
-                     std::function<QList<CardRecord>()> registerRecords = {})
+                     CardReader::RegisterLookup registerLookup = {})
     {
         const QString path = dir.filePath(QStringLiteral("osoby.dbf"));
         dbf::createTable(path, schemas::users().fields);
@@ -76,7 +76,7 @@ struct Reading {
         form4.setDataSource(DataSource1.get());
         state.SystemCode = systemCode;
         state.Connected = 1;
-        reader = std::make_unique<CardReader>(state, link, form3, form4, Timer1, *users, registerRecords);
+        reader = std::make_unique<CardReader>(state, link, form3, form4, Timer1, *users, registerLookup);
     }
 
     qint64 currentNumber() { return users->fieldByName(QStringLiteral("NUMBER")).asInteger(); }
@@ -331,7 +331,7 @@ private slots:
         QFETCH(QString, status);
         PauseRecorder pauses;
         MessageRecorder messages;
-        Reading reading(kUsers, 123456, [&] { return records; });
+        Reading reading(kUsers, 123456, [&](int32_t, int32_t) { return records; });
         auto *caption = reading.form4.findChild<QLabel *>(QStringLiteral("Label8"));
         QVERIFY(caption);
         QCOMPARE(caption->text(), QStringLiteral("Card status......................"));
@@ -357,7 +357,7 @@ private slots:
     {
         PauseRecorder pauses;
         MessageRecorder messages;
-        Reading reading(kUsers, 123456, []() -> QList<CardRecord> {
+        Reading reading(kUsers, 123456, [](int32_t, int32_t) -> QList<CardRecord> {
             throw PlatformError(
                 QStringLiteral("karty.dbf is damaged: the file is 31 bytes long, shorter than a "
                                "table header."));
