@@ -55,11 +55,11 @@ void generate(const QString &path, int count)
     file.write(bytes);
 }
 
-void report(const char *what, QList<double> ms)
+void report(const char *what, QList<double> ms, const char *unit = "ms")
 {
     std::sort(ms.begin(), ms.end());
-    std::printf("%-44s median %8.3f ms   worst %8.3f ms   (%lld runs)\n", what, ms[ms.size() / 2], ms.last(),
-                static_cast<long long>(ms.size()));
+    std::printf("%-44s median %8.3f %s   worst %8.3f %s   (%lld runs)\n", what, ms[ms.size() / 2], unit,
+                ms.last(), unit, static_cast<long long>(ms.size()));
 }
 } // namespace
 
@@ -91,8 +91,8 @@ int main(int argc, char **argv)
         clock.start();
         for (int i = 0; i < 10000; ++i)
             (void)CompareReadBack(answer, kSystemCode, 300, 5);
-        comparisons << clock.nsecsElapsed() / 1e6 / 10000;
+        comparisons << clock.nsecsElapsed() / 1e3 / 10000; // per comparison
     }
-    report("comparison after a verified write", comparisons);
+    report("comparison after a verified write", comparisons, "us");
     return 0;
 }
