@@ -1,5 +1,7 @@
 #include "app/StartupSettings.h"
 
+#include "app/VerifySetting.h"
+
 #include "platform/base/IntegerText.h"
 #include "platform/base/PlatformError.h"
 #include "platform/registry/SettingsStore.h"
@@ -47,6 +49,8 @@ void LoadStartupSettings(ProgramState &state, SettingsStore &store, const Startu
     // falls back to a standard device the key maps elsewhere.
     const ComDevicesReading devices = ReadComDevices(store, settings::KeyName);
     view.setDevicePaths(devices.devices);
+    const VerifySettingReading verify = ReadVerifySetting(store);
+    state.VerifyCards = verify.verifyCards;
     if (!failure) {
         if (state.PortNumber >= 1 && state.PortNumber <= 4)
             view.selectComPort(state.PortNumber);
@@ -60,6 +64,9 @@ void LoadStartupSettings(ProgramState &state, SettingsStore &store, const Startu
         if (!failure || problem != *failure) // a damaged file is reported once
             reports << problem;
     }
+    if (!verify.problem.isEmpty() && !reports.contains(verify.problem) &&
+        !(failure && verify.problem == *failure))
+        reports << verify.problem;
     if (!reports.isEmpty())
         throw PlatformError(reports.join(QLatin1Char('\n')));
 }

@@ -24,6 +24,7 @@ struct StartupView {
 // does not exist, loads the settings into the state and the view in a fixed order and closes the
 // key. A failure stops the load where it arose: what was not loaded keeps its initial value (a
 // password stays unloaded) and neither the port is selected nor the hints filled. The devices
-// behind COM1..COM4 are read and applied in any case. Last, the failure (with how to recover) and
-// any device value that could not be read are thrown as one PlatformError for the caller to show.
+// behind COM1..COM4 and the optional "verify" are read and applied in any case. Last, the failure (with how
+// to recover) and any device value that could not be read are thrown as one PlatformError for the caller to
+// show.
 void LoadStartupSettings(ProgramState &state, SettingsStore &store, const StartupView &view);

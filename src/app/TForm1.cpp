@@ -3,6 +3,7 @@
 #include "app/TForm2.h"
 #include "card/CardReader.h"
 #include "card/CardWriter.h"
+#include "issuing/IssueRecorder.h"
 #include "issuing/ReaderCardIssuer.h"
 #include "issuing/UserCardIssuer.h"
 #include "issuing/WithdrawalIssuer.h"
@@ -11,6 +12,7 @@
 #include "platform/shell/ShellOpen.h"
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/WindowPlacement.h"
+#include "register/CardRegister.h"
 
 #include <QAction>
 #include <QEvent>

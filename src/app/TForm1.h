@@ -6,10 +6,12 @@
 #include <memory>
 
 class CardReader;
+class CardRegister;
 class CardRegisterWindow;
 class CardWriter;
 class DataSource;
 class GroupsPage;
+class IssueRecorder;
 class ProgrammerLink;
 class QAction;
 class QFrame;
@@ -175,6 +177,7 @@ private:
     // TForm1Tools.cpp: the "Tools" menu; each group of its items is added by its own file
     void createToolsMenu();
     void addRegisterTools(); // TForm1ToolsRegister.cpp
+    void addVerifyCardsItem();
     void addFinderTools();   // TForm1ToolsFinder.cpp
     void addExchangeTools(); // TForm1ToolsExchange.cpp
     void addBackupTools();   // TForm1ToolsBackup.cpp
@@ -187,6 +190,8 @@ private:
     SettingsStore &m_settings;
     std::unique_ptr<ProgrammerLink> m_link;
     // The card work, declared after the link so that it goes first.
+    std::unique_ptr<CardRegister> m_cardRegister;
+    std::unique_ptr<IssueRecorder> m_issueRecorder;
     std::unique_ptr<CardWriter> m_cardWriter;
     std::unique_ptr<CardReader> m_cardReader;
     std::unique_ptr<UserCardIssuer> m_userCards;

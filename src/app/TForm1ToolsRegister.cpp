@@ -1,10 +1,13 @@
-// "Tools" > "Card register...": the window of every card written, for both roles.
+// "Tools" > "Card register..." (the window of every card written) and "Verify cards after writing",
+// for both roles.
 #include "app/TForm1.h"
 
+#include "app/VerifySetting.h"
 #include "platform/dbase/Table.h"
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/MessageBox.h"
 #include "register/CardRegisterWindow.h"
+#include "state/ProgramState.h"
 
 #include <QAction>
 #include <QMenu>
@@ -34,6 +37,7 @@ void TForm1::addRegisterTools()
     CardRegister1->setToolTip(
         QStringLiteral("Every card the program wrote, and the cards of a user still out there"));
     connect(CardRegister1, &QAction::triggered, this, guarded([this] { CardRegister1Click(); }));
+    addVerifyCardsItem();
 }
 
 void TForm1::CardRegister1Click()
@@ -59,4 +63,24 @@ void TForm1::reloadCardRegisterWindow()
 {
     if (cardRegisterWindow && cardRegisterWindow->isVisible())
         cardRegisterWindow->reload();
+}
+
+void TForm1::addVerifyCardsItem()
+{
+    QAction *verify = Tools->addAction(QStringLiteral("Verify cards after writing"));
+    verify->setObjectName(QStringLiteral("VerifyCards1"));
+    verify->setCheckable(true);
+    verify->setToolTip(QStringLiteral("Read each card back after writing it and tell a card that did not "
+                                      "take the data"));
+    // The tick follows the value loaded at start-up and every change since.
+    connect(Tools, &QMenu::aboutToShow, verify, [this, verify] { verify->setChecked(m_state.VerifyCards); });
+    connect(verify, &QAction::triggered, this, guarded([this, verify](bool checked) {
+                try {
+                    SaveVerifySetting(m_settings, checked);
+                } catch (...) {
+                    verify->setChecked(m_state.VerifyCards); // the value stays as it was stored
+                    throw;
+                }
+                m_state.VerifyCards = checked;
+            }));
 }

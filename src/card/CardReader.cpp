@@ -10,6 +10,7 @@
 #include "platform/serial/SerialComponent.h"
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/MessageBox.h"
+#include "register/CardStatus.h"
 #include "state/ProgramState.h"
 
 #include <QLabel>
@@ -26,8 +27,9 @@ constexpr int kGaugeFull = 100;
 } // namespace
 
 CardReader::CardReader(ProgramState &state, ProgrammerLink &link, TForm3 &form3, TForm4 &form4,
-                       QTimer &Timer1, Table &users)
-    : m_state(state), m_link(link), m_form3(form3), m_form4(form4), m_timer1(Timer1), m_users(users)
+                       QTimer &Timer1, Table &users, RegisterLookup registerLookup)
+    : m_state(state), m_link(link), m_form3(form3), m_form4(form4), m_timer1(Timer1), m_users(users),
+      m_registerLookup(std::move(registerLookup))
 {
     m_timer1.setInterval(kTickInterval);
     m_timer1.setSingleShot(false);
@@ -92,9 +94,22 @@ void CardReader::identify(const QByteArray &received)
     if (m_users.locate(QStringLiteral("NUMBER"), code->cardNumber)) {
         m_form4.show();
         m_form4.Label1->setText(QString::number(code->index));
+        showCardStatus(code->systemCode, code->cardNumber, code->index);
     } else if (code->cardNumber == 0) {
         ShowMessage(QStringLiteral("Configurational card"), QStringLiteral("Searching result"));
     }
+}
+
+void CardReader::showCardStatus(int32_t systemCode, int32_t cardNumber, int index)
+{
+    if (!m_registerLookup)
+        return;
+    m_form4.CardStatus1->clear();
+    // A register that cannot be read throws (the error box names it); the rest of the read stands.
+    const QList<CardRecord> records = m_registerLookup(systemCode, cardNumber);
+    const int userIndex = static_cast<int>(m_users.fieldByName(QStringLiteral("INDEX")).asInteger());
+    m_form4.CardStatus1->setText(
+        statusText(statusOfCard(records, systemCode, cardNumber, index, userIndex), userIndex));
 }
 
 void CardReader::finish()

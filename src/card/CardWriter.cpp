@@ -1,6 +1,7 @@
 #include "card/CardWriter.h"
 
 #include "card/CardCode.h"
+#include "card/CardVerifier.h"
 #include "card/TForm3.h"
 #include "link/Frame.h"
 #include "link/ProgrammerLink.h"
@@ -23,6 +24,11 @@ CardWriter::CardWriter(ProgrammerLink &link, TForm3 &form3, QTimer &Timer1)
     : m_link(link), m_form3(form3), m_timer1(Timer1)
 {}
 
+void CardWriter::setVerifyAfterWrite(std::function<bool()> verifyAfterWrite)
+{
+    m_verifyAfterWrite = std::move(verifyAfterWrite);
+}
+
 bool CardWriter::WriteCardImage(int32_t systemCode, int32_t cardNumber, uint8_t index, //
                                 uint8_t password1, uint8_t password2, uint8_t password3, uint8_t password4,
                                 uint8_t block3Byte1, uint8_t block3Byte2, uint8_t block3Byte3,
@@ -32,6 +38,7 @@ bool CardWriter::WriteCardImage(int32_t systemCode, int32_t cardNumber, uint8_t 
                                 uint8_t block6Byte1, uint8_t block6Byte2, uint8_t block6Byte3,
                                 uint8_t block6Byte4)
 {
+    m_lastVerification.reset();
     m_link.ClearTrace();
     const CodeFrame codeFrame = EncodeCodeFrame(MakeCardCode(systemCode, cardNumber, index));
     const std::array<uint8_t, 4> password{password1, password2, password3, password4};
@@ -55,6 +62,8 @@ bool CardWriter::WriteCardImage(int32_t systemCode, int32_t cardNumber, uint8_t 
         Pause(kSteps[i].pauseMs);
     }
     const bool linkHeld = m_link.LinkHeld();
+    if (linkHeld && m_verifyAfterWrite && m_verifyAfterWrite())
+        m_lastVerification = CardVerifier(m_link).ReadBack(systemCode, cardNumber, index);
     m_form3.setProgressNow(0);
     m_timer1.stop();
     m_form3.setVisible(false);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "card/CardVerification.h"
+
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 class ProgrammerLink;
 class TForm3;
@@ -10,6 +14,8 @@ class QTimer;
 // blocks 1 and 2, the caller's payload in blocks 3 to 6, one block write frame each with a fixed
 // pause after it, while the progress window shows how far the write has come. No answer of the
 // programmer is awaited, but a link lost on the way is told: the card then did not get every block.
+// With verification on, a write that reached the programmer is followed by a read of the card's code
+// (CardVerifier) while the progress window stays up at 100; with it off nothing else is sent.
 class CardWriter {
 public:
     CardWriter(ProgrammerLink &link, TForm3 &form3, QTimer &Timer1);
@@ -22,8 +28,15 @@ public:
                         uint8_t block5Byte1, uint8_t block5Byte2, uint8_t block5Byte3, uint8_t block5Byte4,
                         uint8_t block6Byte1, uint8_t block6Byte2, uint8_t block6Byte3, uint8_t block6Byte4);
 
+    // Asked at each write whether to read the card back; unset means never.
+    void setVerifyAfterWrite(std::function<bool()> verifyAfterWrite);
+    // The read after the last write; nullopt when that write was not read back.
+    const std::optional<VerificationResult> &lastVerification() const { return m_lastVerification; }
+
 private:
     ProgrammerLink &m_link;
     TForm3 &m_form3;
     QTimer &m_timer1;
+    std::function<bool()> m_verifyAfterWrite;
+    std::optional<VerificationResult> m_lastVerification;
 };

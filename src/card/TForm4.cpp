@@ -45,6 +45,7 @@ TForm4::TForm4(QWidget *parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixe
     DBText4 = rowValue({}, QStringLiteral("DBText4"), QStringLiteral("Number of duplicates"), this);
     Label1 = rowValue(QStringLiteral("0"), QStringLiteral("Label1"), QStringLiteral("Duplicates"), this);
     DBText5 = rowValue({}, QStringLiteral("DBText5"), QStringLiteral("Number of databas"), this);
+    CardStatus1 = rowValue({}, QStringLiteral("CardStatus1"), QStringLiteral("Card status"), this);
 
     const QList<std::pair<QString, QLabel *>> rows{
         {QStringLiteral("Name......................................."), DBText1},
@@ -53,6 +54,7 @@ TForm4::TForm4(QWidget *parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixe
         {QStringLiteral("Number of duplicates.............."), DBText4},
         {QStringLiteral("Duplicates............................"), Label1},
         {QStringLiteral("Number of databas............... "), DBText5},
+        {QStringLiteral("Card status......................"), CardStatus1},
     };
     auto *layout = new QGridLayout(this);
     for (int row = 0; row < rows.size(); ++row) {

@@ -8,7 +8,8 @@ class DataSource;
 class QPushButton;
 
 // The card information window: the users table's current record (name, surname, group, stored
-// duplicate index, card number) and, in Label1, the duplicate index of the last card read. Shown
+// duplicate index, card number) and, in Label1, the duplicate index of the last card read; a seventh
+// row tells the status of that card in the card register. Shown
 // without being modal by a successful card read; "Close" hides it.
 class TForm4 : public QWidget {
     Q_OBJECT
@@ -32,6 +33,11 @@ public:
     QLabel *DBText3 = nullptr;
     QLabel *DBText4 = nullptr;
     QLabel *DBText5 = nullptr;
+
+    // Below the six rows: what the card register says about the last card read ("current card",
+    // "replaced by duplicate n", "withdrawn", "not in the card register"); empty until a card was read
+    // with the register at hand.
+    QLabel *CardStatus1 = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,6 +1,8 @@
 #include "issuing/ReaderCardIssuer.h"
 
+#include "card/CardWriter.h"
 #include "issuing/IssueCard.h"
+#include "issuing/IssueRecorder.h"
 #include "issuing/IssuingChecks.h"
 #include "issuing/ReaderCardPayload.h"
 #include "platform/base/IntegerText.h"
@@ -18,6 +20,7 @@ constexpr int32_t kLowestSystemCode = 1;
 constexpr int32_t kHighestSystemCode = 1000000;
 
 const QString kErrorCaption = QStringLiteral("Error");
+constexpr size_t kFlagsByte = 9; // block 5, byte 2
 
 // The reader number as the card carries it; 0 for anything outside 1..96.
 int readerNumber(qint64 value)
@@ -27,8 +30,8 @@ int readerNumber(qint64 value)
 } // namespace
 
 ReaderCardIssuer::ReaderCardIssuer(ProgramState &state, CardWriter &writer, Table &readers,
-                                   const ReaderCardOptions &options)
-    : m_state(state), m_writer(writer), m_readers(readers), m_options(options)
+                                   const ReaderCardOptions &options, IssueRecorder *recorder)
+    : m_state(state), m_writer(writer), m_readers(readers), m_options(options), m_recorder(recorder)
 {}
 
 void ReaderCardIssuer::Button12Click()
@@ -51,11 +54,16 @@ void ReaderCardIssuer::Button12Click()
     }
 
     std::optional<int32_t> cardSystemCode;
-    if (m_options.RadioButton3->isChecked())
+    QString mode;
+    if (m_options.RadioButton3->isChecked()) {
         cardSystemCode = ConfigurationCardSystemCode(ConfigurationMode::NewReader, m_state.SystemCode, 0);
-    if (m_options.RadioButton1->isChecked())
+        mode = QStringLiteral("New reader");
+    }
+    if (m_options.RadioButton1->isChecked()) {
         cardSystemCode =
             ConfigurationCardSystemCode(ConfigurationMode::ExistingReader, m_state.SystemCode, 0);
+        mode = QStringLiteral("Existing reader");
+    }
     if (m_options.RadioButton2->isChecked()) {
         const QString oldCodeText = m_options.Edit2->text();
         if (oldCodeText.isEmpty()) {
@@ -70,9 +78,19 @@ void ReaderCardIssuer::Button12Click()
         }
         cardSystemCode =
             ConfigurationCardSystemCode(ConfigurationMode::ChangeSystemCode, m_state.SystemCode, oldCode);
+        mode = QStringLiteral("Change system code");
     }
-    if (cardSystemCode)
-        (void)IssueCard(m_writer, *cardSystemCode, 0, 0, *payload);
+    if (!cardSystemCode || !IssueCard(m_writer, *cardSystemCode, 0, 0, *payload) || !m_recorder)
+        return;
+    CardRecord card;
+    card.kind = CardKind::ReaderCard;
+    card.systemCode = *cardSystemCode;
+    card.readerNumber = settings.reader;
+    card.readerName = m_readers.fieldByName(QStringLiteral("NAME")).asString();
+    card.relayTime = settings.relayTime;
+    card.flags = (*payload)[kFlagsByte];
+    card.mode = mode;
+    m_recorder->CardWritten(card, m_writer.lastVerification());
 }
 
 void ReaderCardIssuer::RadioButton1Click()

@@ -2,6 +2,7 @@
 
 struct ProgramState;
 class CardWriter;
+class IssueRecorder;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -20,11 +21,12 @@ struct ReaderCardOptions {
 
 // "Save to card" on the Readers page: writes a configuration card for the current reader, with card
 // number 0 and the system code the chosen mode names; and the mode choice, which shows the "Old code"
-// edit only for "Change system code". Nothing is written to any table.
+// edit only for "Change system code". Nothing is written to any table; the card written is recorded
+// when a recorder is given.
 class ReaderCardIssuer {
 public:
     ReaderCardIssuer(ProgramState &state, CardWriter &writer, Table &readers,
-                     const ReaderCardOptions &options);
+                     const ReaderCardOptions &options, IssueRecorder *recorder = nullptr);
     ReaderCardIssuer(const ReaderCardIssuer &) = delete;
     ReaderCardIssuer &operator=(const ReaderCardIssuer &) = delete;
 
@@ -40,4 +42,5 @@ private:
     CardWriter &m_writer;
     Table &m_readers;
     ReaderCardOptions m_options;
+    IssueRecorder *m_recorder;
 };

@@ -49,3 +49,11 @@ CardPayload NoRightsPayload()
 {
     return RightsPayload(RightsBytes{});
 }
+
+RightsBytes RightsOfPayload(const CardPayload &payload)
+{
+    RightsBytes rights{};
+    for (size_t k = 0; k < rights.size(); ++k)
+        rights[k] = payload[k / 3 * 4 + k % 3];
+    return rights;
+}

@@ -36,6 +36,9 @@ RightsBytes PackRights(const ReaderRights &rights);
 // Blocks 3 to 6 of a user card: three rights bytes and a check byte in each block.
 CardPayload RightsPayload(const RightsBytes &rights);
 
+// R1..R12 as a user card's payload carries them (the check bytes left out).
+RightsBytes RightsOfPayload(const CardPayload &payload);
+
 // A card of this installation that opens no reader: every block 00 00 00 A5. Withdrawal cards and
 // users without a group carry it.
 CardPayload NoRightsPayload();

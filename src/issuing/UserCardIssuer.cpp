@@ -1,7 +1,9 @@
 #include "issuing/UserCardIssuer.h"
 
+#include "card/CardWriter.h"
 #include "issuing/GroupRights.h"
 #include "issuing/IssueCard.h"
+#include "issuing/IssueRecorder.h"
 #include "issuing/IssuingChecks.h"
 #include "issuing/UserCardPayload.h"
 #include "platform/dbase/Table.h"
@@ -10,8 +12,9 @@
 #include <QCheckBox>
 
 UserCardIssuer::UserCardIssuer(ProgramState &state, CardWriter &writer, Table &users, Table &groups,
-                               QCheckBox &CBox2)
-    : m_state(state), m_writer(writer), m_users(users), m_groups(groups), m_duplicate(CBox2)
+                               QCheckBox &CBox2, IssueRecorder *recorder)
+    : m_state(state), m_writer(writer), m_users(users), m_groups(groups), m_duplicate(CBox2),
+      m_recorder(recorder)
 {}
 
 void UserCardIssuer::Button4Click()
@@ -32,9 +35,24 @@ void UserCardIssuer::Button4Click()
     const std::optional<ReaderRights> rights =
         group == kLackOfAssignment ? std::nullopt : FindGroupRights(m_groups, group);
 
-    if (!IssueCard(m_writer, m_state.SystemCode, static_cast<int32_t>(number), *index,
-                   UserCardPayload(group, rights)))
+    const CardPayload payload = UserCardPayload(group, rights);
+    if (!IssueCard(m_writer, m_state.SystemCode, static_cast<int32_t>(number), *index, payload))
         return; // the same user stays current, the index unraised, for the card to be written again
+
+    if (m_recorder) {
+        CardRecord card;
+        card.kind = duplicate ? CardKind::Duplicate : CardKind::UserCard;
+        card.systemCode = m_state.SystemCode;
+        card.cardNumber = static_cast<int32_t>(number);
+        card.index = *index;
+        card.holderNumber = number;
+        card.surname = m_users.fieldByName(QStringLiteral("SURNAME")).asString();
+        card.name = m_users.fieldByName(QStringLiteral("NAME")).asString();
+        card.group = group;
+        const RightsBytes written = RightsOfPayload(payload);
+        card.rights = QByteArray(reinterpret_cast<const char *>(written.data()), qsizetype(written.size()));
+        m_recorder->CardWritten(card, m_writer.lastVerification());
+    }
 
     // The raised index is stored only now that its card is written; the note stays.
     if (duplicate) {

@@ -2,15 +2,18 @@
 
 struct ProgramState;
 class CardWriter;
+class IssueRecorder;
 class QCheckBox;
 class Table;
 
 // "Program" on the Users page: writes the current user's card with the rights of the user's group
 // and, with " Duplicate card" set, a duplicate with the next index, stored in INDEX once the card
-// is written. The users table then moves on to the next user.
+// is written. Each card written is recorded (when a recorder is given) before the users table moves
+// on to the next user.
 class UserCardIssuer {
 public:
-    UserCardIssuer(ProgramState &state, CardWriter &writer, Table &users, Table &groups, QCheckBox &CBox2);
+    UserCardIssuer(ProgramState &state, CardWriter &writer, Table &users, Table &groups, QCheckBox &CBox2,
+                   IssueRecorder *recorder = nullptr);
     UserCardIssuer(const UserCardIssuer &) = delete;
     UserCardIssuer &operator=(const UserCardIssuer &) = delete;
 
@@ -22,4 +25,5 @@ private:
     Table &m_users;
     Table &m_groups;
     QCheckBox &m_duplicate;
+    IssueRecorder *m_recorder;
 };

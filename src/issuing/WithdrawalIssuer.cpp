@@ -1,13 +1,16 @@
 #include "issuing/WithdrawalIssuer.h"
 
+#include "card/CardWriter.h"
 #include "issuing/IssueCard.h"
+#include "issuing/IssueRecorder.h"
 #include "issuing/IssuingChecks.h"
 #include "issuing/UserCardPayload.h"
 #include "platform/dbase/Table.h"
 #include "state/ProgramState.h"
 
-WithdrawalIssuer::WithdrawalIssuer(ProgramState &state, CardWriter &writer, Table &users)
-    : m_state(state), m_writer(writer), m_users(users)
+WithdrawalIssuer::WithdrawalIssuer(ProgramState &state, CardWriter &writer, Table &users,
+                                   IssueRecorder *recorder)
+    : m_state(state), m_writer(writer), m_users(users), m_recorder(recorder)
 {}
 
 void WithdrawalIssuer::Button3Click()
@@ -24,5 +27,16 @@ void WithdrawalIssuer::Button3Click()
         ShowOverflowMessage();
         return;
     }
-    (void)IssueCard(m_writer, m_state.SystemCode, static_cast<int32_t>(number), *index, NoRightsPayload());
+    if (!IssueCard(m_writer, m_state.SystemCode, static_cast<int32_t>(number), *index, NoRightsPayload()) ||
+        !m_recorder)
+        return;
+    CardRecord card;
+    card.kind = CardKind::Withdrawal;
+    card.systemCode = m_state.SystemCode;
+    card.cardNumber = static_cast<int32_t>(number);
+    card.index = *index;
+    card.holderNumber = number;
+    card.surname = m_users.fieldByName(QStringLiteral("SURNAME")).asString();
+    card.name = m_users.fieldByName(QStringLiteral("NAME")).asString();
+    m_recorder->CardWritten(card, m_writer.lastVerification());
 }

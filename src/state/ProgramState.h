@@ -18,4 +18,5 @@ struct ProgramState {
     QByteArray ReceiveBuffer;   // bytes from the programmer in arrival order (may hold 00)
     int32_t ReadTick = 0;       // ticks of the card read timer
     int32_t IndicatorPhase = 0; // 0..5, phase of the connection indicator
+    bool VerifyCards = false;   // each card write is followed by a read of the card's code
 };

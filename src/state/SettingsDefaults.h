@@ -15,6 +15,9 @@ inline const QString OldSystemCode = QStringLiteral("sys_nr2"); // text, previou
 inline const QString AdminPassword = QStringLiteral("admin");
 inline const QString UserPassword = QStringLiteral("admin2");
 
+// Beside these, optional values the program reads as off when missing:
+inline const QString VerifyCards = QStringLiteral("verify"); // 32-bit integer 0/1: read each card back
+
 // Beside these, optional texts "COM1".."COM4" name the devices behind the ports (ComDevices).
 
 inline const QString DefaultAdminPassword = QStringLiteral("A");

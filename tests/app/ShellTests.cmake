@@ -5,3 +5,4 @@ dorvane_add_test(NAME test_app_setting SOURCES TestSettingPage.cpp SettingPageFi
 dorvane_add_test(NAME test_app_help SOURCES TestHelpFile.cpp ShellOpenRecorder.h LABELS app)
 add_dependencies(test_app_help gatrix_help)
 dorvane_add_test(NAME test_app_backup_tools SOURCES TestBackupTools.cpp MainWindowFixture.h LABELS app)
+dorvane_add_test(NAME test_app_verify_item SOURCES TestVerifyCardsItem.cpp MainWindowFixture.h LABELS app)

@@ -109,6 +109,7 @@ private slots:
             {QStringLiteral("Writing a reader configuration card"), QStringLiteral("configcard.html")},
             {QStringLiteral("Writing a withdrawal card"), QStringLiteral("withdrawal.html")},
             {QStringLiteral("Reading a card"), QStringLiteral("reading.html")},
+            {QStringLiteral("Verifying cards after writing"), QStringLiteral("verification.html")},
             {QStringLiteral("The card register"), QStringLiteral("register.html")},
             {QStringLiteral("Ports and device mapping"), QStringLiteral("ports.html")},
             {QStringLiteral("The programmer simulator"), QStringLiteral("simulator.html")},

@@ -1,5 +1,6 @@
 #include "app/PortSetting.h"
 #include "app/StartupSettings.h"
+#include "app/VerifySetting.h"
 #include "platform/base/PlatformError.h"
 #include "platform/registry/RegFileSettingsStore.h"
 #include "platform/registry/SettingsFixture.h"
@@ -269,6 +270,77 @@ private slots:
         QTEST(view.devices.paths, "devices");
         QTEST(view.selectedPort, "selectedPort");
         QTEST(view.hintsFilled, "hintsFilled");
+    }
+
+    // "verify" is read beside the five values: missing is off, a wrong type is off and told.
+    void verifySettingIsReadBesideTheLoad_data()
+    {
+        QTest::addColumn<QByteArray>("values");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("verifyCards");
+        QTest::addColumn<int>("selectedPort");
+
+        const QByteArray sound = "\"Port\"=dword:00000002\n\"sys_nr\"=\"1\"\n";
+        const QString wrongType =
+            "Invalid data type for 'verify'. Cards are not verified after writing until the value 'verify' "
+            "in the settings file <file> is a number, 0 or 1, or \"Verify cards after writing\" is chosen "
+            "in the Tools menu.";
+        QTest::newRow("missing") << sound << QString() << false << 2;
+        QTest::newRow("on") << sound + "\"verify\"=dword:00000001\n" << QString() << true << 2;
+        QTest::newRow("off") << sound + "\"verify\"=dword:00000000\n" << QString() << false << 2;
+        QTest::newRow("any other number is on") << sound + "\"verify\"=dword:00000002\n"
+                                                << QString() << true << 2;
+        QTest::newRow("text") << sound + "\"verify\"=\"1\"\n" << wrongType << false << 2;
+        QTest::newRow("text and sys_nr abc")
+            << QByteArray("\"Port\"=dword:00000002\n\"sys_nr\"=\"abc\"\n\"verify\"=\"1\"\n")
+            << "'abc' is not a valid integer value." + Recovery + "\n" + wrongType << false << 0;
+        QTest::newRow("on, although Port is missing")
+            << QByteArray("\"sys_nr\"=\"1\"\n\"verify\"=dword:00000001\n")
+            << "Failed to get data for 'Port'." + Recovery << true << 0;
+    }
+    void verifySettingIsReadBesideTheLoad()
+    {
+        QFETCH(QByteArray, values);
+        QFETCH(QString, error);
+        TempConfigHome home;
+        home.writeSettingsFile(TempConfigHome::keyFile(values));
+        ProgramState state;
+        RecordingView view;
+        QCOMPARE(load(state, view), placed(error, home));
+        QTEST(state.VerifyCards, "verifyCards");
+        QTEST(view.selectedPort, "selectedPort");
+    }
+
+    void damagedFileIsReportedOnceWithVerify()
+    {
+        TempConfigHome home;
+        home.writeSettingsFile("[damaged]\n");
+        ProgramState state;
+        RecordingView view;
+        QCOMPARE(
+            load(state, view),
+            placed("The settings file <file> is damaged: line 1: the file does not start with REGEDIT4." +
+                       Recovery,
+                   home));
+        QVERIFY(!state.VerifyCards);
+    }
+
+    void saveVerifySettingWritesOnlyAnExistingKey()
+    {
+        TempConfigHome home;
+        home.writeSettingsFile(FirstRunFile);
+        RegFileSettingsStore store(RegFileSettingsStore::defaultFolder());
+        SaveVerifySetting(store, true);
+        QCOMPARE(ReadVerifySetting(store).verifyCards, true);
+        SaveVerifySetting(store, false);
+        QByteArray expected = FirstRunFile;
+        expected.insert(expected.size() - 1, "\"verify\"=dword:00000000\n");
+        QCOMPARE(home.settingsFileContent(), expected);
+        QVERIFY(!store.hasOpenKey());
+
+        QVERIFY(QFile::remove(home.settingsFile()));
+        QVERIFY_THROWS_EXCEPTION(PlatformError, SaveVerifySetting(store, true));
+        QVERIFY(!QFileInfo::exists(home.settingsFile()));
     }
 
     void savePortSettingWritesOnlyAnExistingKey()

@@ -1,4 +1,5 @@
 #include "card/CardCode.h"
+#include "card/CardVerification.h"
 
 #include <QTest>
 #include <algorithm>
@@ -169,6 +170,38 @@ private slots:
                 }
             }
         }
+    }
+
+    // The read after a write against the code written: system 123456, card 300, index 5
+    // (card code 01 2C E2 40 15).
+    void comparesTheReadBackWithTheCodeWritten_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("index"); // written
+        QTest::addColumn<int>("verification");
+        QTest::addColumn<QString>("codeRead");
+        const int verified = int(Verification::Verified);
+        const int noAnswer = int(Verification::NoAnswer);
+        const int otherCode = int(Verification::OtherCode);
+        QTest::newRow("same code") << hex("012CE24015") << 5 << verified << QString();
+        QTest::newRow("bytes after the fifth") << hex("012CE24015FF00") << 5 << verified << QString();
+        QTest::newRow("nothing") << QByteArray() << 5 << noAnswer << QString();
+        QTest::newRow("four bytes") << hex("012CE240") << 5 << noAnswer << QString();
+        QTest::newRow("older index") << hex("012CE24014") << 5 << otherCode << "123456/300/4";
+        QTest::newRow("other card number") << hex("012DE24015") << 5 << otherCode << "123456/301/5";
+        QTest::newRow("system code bits 16-19") << hex("012CE24025") << 5 << otherCode << "188992/300/5";
+        QTest::newRow("blank card") << hex("0000000000") << 5 << otherCode << "0/0/0";
+        QTest::newRow("index 16 is written as 0") << hex("012CE24010") << 16 << verified << QString();
+    }
+    void comparesTheReadBackWithTheCodeWritten()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, index);
+        QFETCH(int, verification);
+        QFETCH(QString, codeRead);
+        const VerificationResult result = CompareReadBack(answer, 123456, 300, static_cast<uint8_t>(index));
+        QCOMPARE(int(result.verification), verification);
+        QCOMPARE(result.codeRead, codeRead);
     }
 
     void decodesReceivedBytes_data()

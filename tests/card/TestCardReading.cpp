@@ -11,6 +11,7 @@
 #include "platform/dbase/TableCreator.h"
 #include "platform/dbcontrols/DataSource.h"
 #include "platform/serial/SerialComponent.h"
+#include "platform/ui/HandlerGuard.h"
 #include "records/TableSchemas.h"
 #include "state/ProgramState.h"
 
@@ -23,6 +24,8 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+
+Q_DECLARE_METATYPE(CardRecord)
 
 namespace {
 const QString kReadCommandTrace = QStringLiteral(" 5A 03 08 51");
@@ -52,7 +55,8 @@ struct Reading {
     std::unique_ptr<DataSource> DataSource1;
     std::unique_ptr<CardReader> reader;
 
-    explicit Reading(const QList<User> &records, int32_t systemCode = 123456)
+    explicit Reading(const QList<User> &records, int32_t systemCode = 123456,
+                     CardReader::RegisterLookup registerLookup = {})
     {
         const QString path = dir.filePath(QStringLiteral("osoby.dbf"));
         dbf::createTable(path, schemas::users().fields);
@@ -72,7 +76,7 @@ struct Reading {
         form4.setDataSource(DataSource1.get());
         state.SystemCode = systemCode;
         state.Connected = 1;
-        reader = std::make_unique<CardReader>(state, link, form3, form4, Timer1, *users);
+        reader = std::make_unique<CardReader>(state, link, form3, form4, Timer1, *users, registerLookup);
     }
 
     qint64 currentNumber() { return users->fieldByName(QStringLiteral("NUMBER")).asInteger(); }
@@ -84,7 +88,7 @@ struct Reading {
         reader->Timer1Timer();
         reader->Timer1Timer();
         state.ReceiveBuffer.append(answer);
-        reader->Timer1Timer();
+        guarded([this] { reader->Timer1Timer(); })(); // as the timer's connection runs it
     }
 };
 
@@ -92,6 +96,17 @@ QByteArray answerOf(int32_t systemCode, int cardNumber, int index)
 {
     const CardCode code = MakeCardCode(systemCode, cardNumber, static_cast<uint8_t>(index));
     return QByteArray(reinterpret_cast<const char *>(code.data()), static_cast<qsizetype>(code.size()));
+}
+
+CardRecord registered(CardKind kind, int cardNumber, int index)
+{
+    CardRecord card;
+    card.kind = kind;
+    card.systemCode = 123456;
+    card.cardNumber = cardNumber;
+    card.index = index;
+    card.holderNumber = cardNumber;
+    return card;
 }
 
 const QList<User> kUsers{
@@ -291,6 +306,71 @@ private slots:
         reading.users->next();
         QCOMPARE(QAccessible::queryAccessibleInterface(reading.form4.DBText1)->text(QAccessible::Value),
                  QStringLiteral("Ewa"));
+    }
+
+    // Kowalski (card number 2) holds INDEX 2.
+    void cardStatusRowTellsWhatTheRegisterKnows_data()
+    {
+        QTest::addColumn<QList<CardRecord>>("records");
+        QTest::addColumn<int>("cardIndex");
+        QTest::addColumn<QString>("status");
+        const QList<CardRecord> issued{
+            registered(CardKind::UserCard, 2, 0), registered(CardKind::Duplicate, 2, 1),
+            registered(CardKind::Duplicate, 2, 2), registered(CardKind::UserCard, 3, 0)};
+        QTest::newRow("current") << issued << 2 << "current card";
+        QTest::newRow("superseded") << issued << 1 << "replaced by duplicate 2";
+        QTest::newRow("withdrawn") << issued + QList<CardRecord>{registered(CardKind::Withdrawal, 2, 2)} << 2
+                                   << "withdrawn";
+        QTest::newRow("unknown") << QList<CardRecord>{registered(CardKind::UserCard, 3, 0)} << 2
+                                 << "not in the card register";
+    }
+    void cardStatusRowTellsWhatTheRegisterKnows()
+    {
+        QFETCH(QList<CardRecord>, records);
+        QFETCH(int, cardIndex);
+        QFETCH(QString, status);
+        PauseRecorder pauses;
+        MessageRecorder messages;
+        Reading reading(kUsers, 123456, [&](int32_t, int32_t) { return records; });
+        auto *caption = reading.form4.findChild<QLabel *>(QStringLiteral("Label8"));
+        QVERIFY(caption);
+        QCOMPARE(caption->text(), QStringLiteral("Card status......................"));
+        QVERIFY(caption->font().bold());
+        QCOMPARE(reading.form4.CardStatus1->text(), QString());
+
+        reading.readCard(answerOf(123456, 2, cardIndex));
+
+        QVERIFY(messages.boxes.isEmpty());
+        QVERIFY(reading.form4.isVisible());
+        QCOMPARE(reading.form4.CardStatus1->text(), status);
+        QCOMPARE(reading.form4.Label1->text(), QString::number(cardIndex));
+        QCOMPARE(reading.form4.DBText5->text(), QStringLiteral("2"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(reading.form4.CardStatus1)->text(QAccessible::Name),
+                 QStringLiteral("Card status"));
+        // Like the card's index, the status stays with the card read while the bound rows follow the table.
+        reading.users->next();
+        QCOMPARE(reading.form4.CardStatus1->text(), status);
+    }
+
+    // A register that cannot be read is reported; the read shows the card's user all the same.
+    void unreadableRegisterLeavesTheStatusEmpty()
+    {
+        PauseRecorder pauses;
+        MessageRecorder messages;
+        Reading reading(kUsers, 123456, [](int32_t, int32_t) -> QList<CardRecord> {
+            throw PlatformError(
+                QStringLiteral("karty.dbf is damaged: the file is 31 bytes long, shorter than a "
+                               "table header."));
+        });
+        reading.form4.CardStatus1->setText(QStringLiteral("current card")); // of an earlier card
+        reading.readCard(answerOf(123456, 2, 2));
+        QCOMPARE(messages.boxes.size(), 1);
+        QVERIFY(messages.boxes[0].text.startsWith(QStringLiteral("karty.dbf is damaged")));
+        QVERIFY(reading.form4.isVisible());
+        QCOMPARE(reading.form4.DBText5->text(), QStringLiteral("2"));
+        QCOMPARE(reading.form4.Label1->text(), QStringLiteral("2"));
+        QCOMPARE(reading.form4.CardStatus1->text(), QString());
+        QVERIFY(!reading.form3.isVisible());
     }
 
     void cardWindowCaptions()

@@ -75,6 +75,31 @@ QByteArray expectedFrames()
     return frames;
 }
 
+const QByteArray kReadCommand = QByteArray::fromHex("5A030851");
+
+// Plays the programmer while the write sleeps: every pause collects what reached it and answers
+// each read command with the next of the given answers (an empty one: no card).
+struct ProgrammerDuringPauses {
+    PtyPair &pty;
+    QList<QByteArray> answers;
+    QByteArray received;
+    QList<int> pauses;
+
+    ProgrammerDuringPauses(PtyPair &programmer, QList<QByteArray> answersToReads)
+        : pty(programmer), answers(std::move(answersToReads))
+    {
+        setPauseFunction([this](int ms) {
+            pauses << ms;
+            const QByteArray got = pty.readMaster(0, 0);
+            received += got;
+            if (got.endsWith(kReadCommand) && !answers.isEmpty())
+                pty.writeMaster(answers.takeFirst());
+            QThread::msleep(10); // the answer is at the port before the write reads it
+        });
+    }
+    ~ProgrammerDuringPauses() { setPauseFunction({}); }
+};
+
 QString traceOf(const QByteArray &bytes)
 {
     return QLatin1Char(' ') + QString::fromLatin1(bytes.toHex(' ').toUpper());
@@ -138,6 +163,93 @@ private slots:
         QCOMPARE(gaugeAtPause, (QList<int>{10, 20, 30, 40, 50, 100}));
         QVERIFY2(counter.paints >= 6, qPrintable(QString::number(counter.paints)));
         QCOMPARE(ticks, 0);
+    }
+
+    // The card written is system code 1, card number 1, index 0: card code 00 01 00 01 00.
+    void verificationReadsTheCardBackLikeRead_data()
+    {
+        QTest::addColumn<QByteArray>("waiting"); // at the port when the write starts
+        QTest::addColumn<QByteArray>("firstAnswer");
+        QTest::addColumn<QByteArray>("secondAnswer");
+        QTest::addColumn<int>("verification");
+        QTest::addColumn<QString>("codeRead");
+        const QByteArray written = QByteArray::fromHex("0001000100");
+        const QByteArray other = QByteArray::fromHex("0007000102");
+        QTest::newRow("verified") << QByteArray() << written << written + "\x33"
+                                  << int(Verification::Verified) << QString();
+        QTest::newRow("no card") << QByteArray() << QByteArray() << QByteArray()
+                                 << int(Verification::NoAnswer) << QString();
+        QTest::newRow("only the first command answered")
+            << QByteArray() << written << QByteArray() << int(Verification::NoAnswer) << QString();
+        QTest::newRow("four bytes") << QByteArray() << written << written.left(4)
+                                    << int(Verification::NoAnswer) << QString();
+        QTest::newRow("bytes waiting before the write are not the answer")
+            << written << QByteArray() << QByteArray() << int(Verification::NoAnswer) << QString();
+        QTest::newRow("another code")
+            << QByteArray() << written << other << int(Verification::OtherCode) << QStringLiteral("1/7/2");
+    }
+    void verificationReadsTheCardBackLikeRead()
+    {
+        QFETCH(QByteArray, waiting);
+        QFETCH(QByteArray, firstAnswer);
+        QFETCH(QByteArray, secondAnswer);
+        QFETCH(int, verification);
+        QFETCH(QString, codeRead);
+        PtyPair pty;
+        WriterFixture f;
+        f.rs.setDevicePaths({pty.slavePath(), {}, {}, {}});
+        f.link.StartProgrammer();
+        QCOMPARE(pty.readMaster(4), QByteArray::fromHex("5A03075E"));
+        f.writer.setVerifyAfterWrite([] { return true; });
+        pty.writeMaster(waiting);
+        QThread::msleep(20);
+        f.gaugeAtFrame.clear(); // the start command's
+        f.visibleAtFrame.clear();
+        {
+            ProgrammerDuringPauses programmer(pty, {firstAnswer, secondAnswer});
+            f.writeExample();
+            programmer.received += pty.readMaster(0, 0);
+            QCOMPARE(programmer.received, expectedFrames() + kReadCommand + kReadCommand);
+            QCOMPARE(programmer.pauses, (QList<int>{150, 150, 200, 200, 200, 200, 250, 100, 100, 100}));
+        }
+        QVERIFY(f.writer.lastVerification().has_value());
+        QCOMPARE(int(f.writer.lastVerification()->verification), verification);
+        QCOMPARE(f.writer.lastVerification()->codeRead, codeRead);
+        QCOMPARE(f.trace, traceOf(expectedFrames() + kReadCommand + kReadCommand));
+        QCOMPARE(f.gaugeAtFrame, (QList<int>{10, 20, 30, 40, 50, 100, 100, 100}));
+        QCOMPARE(f.visibleAtFrame, QList<bool>(8, true));
+        QCOMPARE(f.form3.bar2->value(), 0);
+        QVERIFY(!f.form3.isVisible());
+        QTest::qWait(50); // what the read took never reaches ReceiveBuffer
+        QCOMPARE(f.state.ReceiveBuffer, QByteArray());
+    }
+
+    void noReadBackWhenOffOrTheLinkIsClosed_data()
+    {
+        QTest::addColumn<bool>("verify");
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("off") << false << true;
+        QTest::newRow("on, link closed") << true << false;
+    }
+    void noReadBackWhenOffOrTheLinkIsClosed()
+    {
+        QFETCH(bool, verify);
+        QFETCH(bool, connected);
+        PtyPair pty;
+        WriterFixture f;
+        f.rs.setDevicePaths({pty.slavePath(), {}, {}, {}});
+        if (connected) {
+            f.link.StartProgrammer();
+            QCOMPARE(pty.readMaster(4), QByteArray::fromHex("5A03075E"));
+        }
+        f.writer.setVerifyAfterWrite([verify] { return verify; });
+        ProgrammerDuringPauses programmer(pty, {QByteArray::fromHex("0001000100")});
+        f.writeExample();
+        programmer.received += pty.readMaster(0, 0);
+        QCOMPARE(programmer.received, connected ? expectedFrames() : QByteArray());
+        QCOMPARE(programmer.pauses, (QList<int>{150, 150, 200, 200, 200, 200}));
+        QCOMPARE(f.trace, traceOf(expectedFrames()));
+        QVERIFY(!f.writer.lastVerification().has_value());
     }
 
     void progressWindowLooksAsSpecified()

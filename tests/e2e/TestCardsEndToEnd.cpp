@@ -10,6 +10,9 @@
 #include "platform/dbcontrols/DBEdit.h"
 #include "records/ReadersPage.h"
 #include "records/UsersPage.h"
+#include "register/CardRegister.h"
+
+#include <QAction>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +93,7 @@ private slots:
         QCOMPARE(info.DBText3->text(), QStringLiteral("Group 1"));
         QCOMPARE(info.DBText5->text(), QStringLiteral("1"));
         QCOMPARE(info.Label1->text(), QStringLiteral("0"));
+        QCOMPARE(info.CardStatus1->text(), QStringLiteral("current card"));
         info.Button1->click();
 
         // A withdrawal card keeps the code and opens nothing.
@@ -98,6 +102,7 @@ private slots:
         QVERIFY(program.read());
         QVERIFY(info.isVisible());
         QCOMPARE(info.DBText2->text(), QStringLiteral("Kowal"));
+        QCOMPARE(info.CardStatus1->text(), QStringLiteral("withdrawn"));
         info.Button1->click();
 
         // Two duplicates: once a reader has seen the newer, the older one counts as lost.
@@ -113,6 +118,7 @@ private slots:
         QCOMPARE(info.DBText2->text(), QStringLiteral("Kowal"));
         QCOMPARE(info.DBText4->text(), QStringLiteral("2"));
         QCOMPARE(info.Label1->text(), QStringLiteral("1"));
+        QCOMPARE(info.CardStatus1->text(), QStringLiteral("replaced by duplicate 2"));
         QVERIFY(program.takeMessages().isEmpty());
     }
 
@@ -158,6 +164,89 @@ private slots:
         QVERIFY(program.read());
         QVERIFY(program.form4().isVisible());
         QCOMPARE(program.form4().DBText2->text(), QStringLiteral("Nowak"));
+    }
+
+    // With "Verify cards after writing" ticked, each card is read back with the frames of "Read" and
+    // the register keeps what was found; with it off the write sends what it always sent.
+    void verificationAfterWriting_data()
+    {
+        QTest::addColumn<bool>("verify");
+        QTest::addColumn<QString>("setUp"); // simulator commands before Kowal's card is written
+        QTest::addColumn<int>("verification");
+        QTest::addColumn<QString>("codeRead");
+        QTest::addColumn<QString>("message");
+        const QString noAnswer =
+            QStringLiteral("Verification: No card answered after the write: the card was not "
+                           "verified. Hold the card still on the programmer and write it "
+                           "again.");
+        QTest::newRow("off") << false << QString() << int(Verification::NotVerified) << QString()
+                             << QString();
+        QTest::newRow("verified") << true << QString() << int(Verification::Verified) << QString()
+                                  << QString();
+        QTest::newRow("no card") << true << "none" << int(Verification::NoAnswer) << QString() << noAnswer;
+        QTest::newRow("blank card that did not take the data")
+            << true << "drop-writes 6" << int(Verification::NoAnswer) << QString() << noAnswer;
+        QTest::newRow("card of another code that did not take the data")
+            << true << "load lis.img;drop-writes 6" << int(Verification::OtherCode) << "1/2/0"
+            << "Verification: The card answered with another code: the card did not take the data. Hold the "
+               "card still on the programmer and write it again.\n\nCode read (system code/card "
+               "number/index): 1/2/0";
+    }
+    void verificationAfterWriting()
+    {
+        QFETCH(bool, verify);
+        QFETCH(QString, setUp);
+        QFETCH(int, verification);
+        QFETCH(QString, codeRead);
+        QFETCH(QString, message);
+        ProgramUnderTest program;
+        QVERIFY(program.started());
+        program.logInAndConnect(QStringLiteral("U"));
+        program.addGroupWithRights({10});
+        program.addUser(QStringLiteral("Kowal"));
+        program.addUser(QStringLiteral("Lis"));
+        program.program(false); // Lis's card, written before the option is chosen
+        QCOMPARE(program.saveCard(QStringLiteral("lis.img")), QStringLiteral("ok save"));
+        program.sim.command(QStringLiteral("blank"));
+        program.selectUserRow(0);
+        program.takeMessages();
+        if (verify)
+            program.form1().findChild<QAction *>(QStringLiteral("VerifyCards1"))->trigger();
+        QCOMPARE(program.state.VerifyCards, verify);
+        for (const QString &command : setUp.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            QVERIFY(program.sim
+                        .command(command.startsWith(QLatin1String("load "))
+                                     ? QStringLiteral("load ") + program.sim.filePath(command.mid(5))
+                                     : command)
+                        .startsWith(QLatin1String("ok")));
+        const qsizetype framesBefore = program.sim.loggedFrames().size();
+
+        program.program(false);
+
+        QCOMPARE(program.takeMessages(), message.isEmpty() ? QStringList() : QStringList{message});
+        QTRY_COMPARE(program.sim.loggedFrames().size(), framesBefore + (verify ? 8 : 6));
+        const QList<SimulatorProcess::LoggedFrame> frames = program.sim.loggedFrames().mid(framesBefore);
+        for (int block = 1; block <= 6; ++block)
+            QCOMPARE(frames[block - 1].bytes.mid(2, 1), QByteArray("\x02"));
+        if (verify) {
+            QCOMPARE(frames[6].bytes, QByteArray::fromHex("5A030851"));
+            QCOMPARE(frames[7].bytes, QByteArray::fromHex("5A030851"));
+            const qint64 gap = frames[7].ms - frames[6].ms; // 250 ms and two ticks of 100 ms
+            QVERIFY2(gap >= 440 && gap < 800, qPrintable(QString::number(gap)));
+        }
+        QVERIFY(!program.form3().isVisible());
+        QCOMPARE(program.form1().Table1->fieldByName(QStringLiteral("SURNAME")).asString(),
+                 QStringLiteral("Lis"));
+
+        const QList<CardRecord> records = CardRegister(program.form1().workingDirectory()).readAll();
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[0].surname, QStringLiteral("Lis"));
+        QCOMPARE(records[0].verification, Verification::NotVerified);
+        QCOMPARE(records[1].surname, QStringLiteral("Kowal"));
+        QCOMPARE(records[1].cardNumber, 1);
+        QCOMPARE(records[1].role, QStringLiteral("User"));
+        QCOMPARE(int(records[1].verification), verification);
+        QCOMPARE(records[1].codeRead, codeRead);
     }
 
     // The programmer goes away in the middle of a duplicate's write: the operator is told, the

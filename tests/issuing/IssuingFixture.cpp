@@ -67,6 +67,9 @@ IssuingFixture::IssuingFixture(const QList<UserRecord> &userRecords, const QList
                                                      [this](const QString &text) { trace.append(text); },
                                                      [this] { trace.clear(); }, [] {}});
     writer = std::make_unique<CardWriter>(*link, form3, Timer1);
+    writer->setVerifyAfterWrite([this] { return state.VerifyCards; });
+    cardRegister = std::make_unique<CardRegister>(dir.path());
+    recorder = std::make_unique<IssueRecorder>(*cardRegister, [this] { return role; });
 
     schemas::createProgramTables(dir.path());
     users = openTable(dir.filePath(QStringLiteral("osoby.dbf")));
@@ -79,12 +82,14 @@ IssuingFixture::IssuingFixture(const QList<UserRecord> &userRecords, const QList
     usersPage = std::make_unique<UsersPage>(*users, *groups);
     readersPage = std::make_unique<ReadersPage>(*readers);
 
-    userCards = std::make_unique<UserCardIssuer>(state, *writer, *users, *groups, *usersPage->CBox2);
-    withdrawals = std::make_unique<WithdrawalIssuer>(state, *writer, *users);
+    userCards =
+        std::make_unique<UserCardIssuer>(state, *writer, *users, *groups, *usersPage->CBox2, recorder.get());
+    withdrawals = std::make_unique<WithdrawalIssuer>(state, *writer, *users, recorder.get());
     readerCards = std::make_unique<ReaderCardIssuer>(
         state, *writer, *readers,
         ReaderCardOptions{readersPage->RadioButton1, readersPage->RadioButton2, readersPage->RadioButton3,
-                          readersPage->Edit2, readersPage->Label17, readersPage->CheckBox1});
+                          readersPage->Edit2, readersPage->Label17, readersPage->CheckBox1},
+        recorder.get());
 
     // As the main window connects them.
     QObject::connect(usersPage->Button4, &QPushButton::clicked, usersPage.get(),

@@ -3,6 +3,7 @@
 #include "card/CardCode.h"
 #include "card/CardWriter.h"
 #include "card/TForm3.h"
+#include "issuing/IssueRecorder.h"
 #include "issuing/ReaderCardIssuer.h"
 #include "issuing/RightsPayload.h"
 #include "issuing/UserCardIssuer.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/HandlerGuard.h"
 #include "records/ReadersPage.h"
 #include "records/UsersPage.h"
+#include "register/CardRegister.h"
 #include "state/ProgramState.h"
 
 #include <QCheckBox>
@@ -64,7 +66,8 @@ struct ReaderRecord {
 
 // The three tables in a temporary folder, the Users and Readers pages over them, and the card write
 // sequence over a closed serial port, so that frames are only traced. Connected is 1 unless a test
-// says otherwise; SendFrame then hands frames to the closed port, which drops them.
+// says otherwise; SendFrame then hands frames to the closed port, which drops them. Every card written
+// is recorded in the card register of that folder, as the administrator's.
 class IssuingFixture {
 public:
     IssuingFixture(const QList<UserRecord> &users, const QList<GroupRecord> &groups,
@@ -79,6 +82,9 @@ public:
     std::unique_ptr<ProgrammerLink> link;
     TForm3 form3;
     std::unique_ptr<CardWriter> writer;
+    std::unique_ptr<CardRegister> cardRegister;
+    QString role = QStringLiteral("Administrator");
+    std::unique_ptr<IssueRecorder> recorder;
     std::unique_ptr<Table> users;
     std::unique_ptr<Table> groups;
     std::unique_ptr<Table> readers;

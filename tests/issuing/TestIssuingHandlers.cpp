@@ -4,7 +4,10 @@
 #include "card/CardPassword.h"
 #include "common/TestSupport.h"
 #include "platform/base/Pause.h"
+#include "platform/base/PlatformError.h"
+#include "platform/dbase/FileWriter.h"
 #include "platform/dbcontrols/DBGrid.h"
+#include "register/CardRegisterFixture.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>
@@ -13,6 +16,8 @@
 
 Q_DECLARE_METATYPE(UserRecord)
 Q_DECLARE_METATYPE(ReaderRecord)
+Q_DECLARE_METATYPE(CardRecord)
+Q_DECLARE_METATYPE(VerificationResult)
 
 namespace {
 const QByteArray kNoRights = "00 00 00 A5 00 00 00 A5 00 00 00 A5 00 00 00 A5";
@@ -46,6 +51,57 @@ void addCardButtonRows()
     QTest::newRow("Program, duplicate") << "Button4";
     QTest::newRow("Delete withdrawal") << "Button3";
     QTest::newRow("Save to card") << "Button12";
+}
+
+// A disk that takes no more bytes.
+class FullDisk : public dbf::FileWriter {
+public:
+    void write(QFile &, qint64, QByteArrayView) override
+    {
+        throw PlatformError(QStringLiteral("Cannot write to karty.dbf: No space left on device"));
+    }
+};
+
+CardRecord expectedUserCard(CardKind kind, int number, int index, const QString &group, const char *rightsHex)
+{
+    CardRecord card;
+    card.kind = kind;
+    card.systemCode = 1;
+    card.cardNumber = number;
+    card.index = index;
+    card.holderNumber = number;
+    card.surname = QStringLiteral("Surname %1").arg(number);
+    card.group = group;
+    card.rights = QByteArray::fromHex(rightsHex);
+    card.role = QStringLiteral("Administrator");
+    return card;
+}
+
+CardRecord expectedReaderCard(int systemCode, const QString &mode, int flags)
+{
+    CardRecord card;
+    card.kind = CardKind::ReaderCard;
+    card.systemCode = systemCode;
+    card.readerNumber = 10;
+    card.readerName = QStringLiteral("Reader 10");
+    card.relayTime = 5;
+    card.flags = flags;
+    card.mode = mode;
+    card.role = QStringLiteral("Administrator");
+    return card;
+}
+
+// The one record of the register, its time checked against the moments around the write.
+CardRecord onlyRecord(IssuingFixture &f, const QDateTime &before)
+{
+    const QList<CardRecord> records = f.cardRegister->readAll();
+    if (records.size() != 1)
+        return {};
+    CardRecord found = records[0];
+    const QDateTime after = QDateTime::currentDateTime();
+    if (found.when < before.addSecs(-1) || found.when > after)
+        found.when = {};
+    return found;
 }
 
 void postRowClick(QAbstractItemView *grid, int row)
@@ -127,6 +183,7 @@ private slots:
         }
         QVERIFY(f.trace.isEmpty());
         QVERIFY(pauses.pauses.isEmpty());
+        QVERIFY(f.cardRegister->readAll().isEmpty());
         QCOMPARE(f.currentUserNumber(), current);
         const auto after = f.storedUsers();
         QCOMPARE(after.size(), before.size());
@@ -284,6 +341,182 @@ private slots:
         QCOMPARE(f.storedUsers()[0].index, 3);
         QCOMPARE(f.users->state(), Table::State::Browse);
         QVERIFY(!f.form3.isVisible());
+        QVERIFY(f.cardRegister->readAll().isEmpty());
+    }
+
+    // ---- The card register
+
+    void everyCardWrittenIsRecorded_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("duplicate");
+        QTest::addColumn<QString>("mode"); // reader cards: name of the radio button
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<CardRecord>("expected");
+        QTest::newRow("user card") << "Button4"
+                                   << "Staff" << false << QString() << "Administrator"
+                                   << expectedUserCard(CardKind::UserCard, 7, 3, "Staff",
+                                                       "A04001000000000000000001");
+        CardRecord byUser = expectedUserCard(CardKind::Duplicate, 7, 4, "Staff", "A04001000000000000000001");
+        byUser.role = QStringLiteral("User");
+        QTest::newRow("duplicate, user role") << "Button4"
+                                              << "Staff" << true << QString() << "User" << byUser;
+        QTest::newRow("user without a group")
+            << "Button4"
+            << "Lack of assignment!" << false << QString() << "Administrator"
+            << expectedUserCard(CardKind::UserCard, 7, 3, "Lack of assignment!", "000000000000000000000000");
+        CardRecord withdrawal = expectedUserCard(CardKind::Withdrawal, 7, 3, QString(), "");
+        withdrawal.rights = QByteArray();
+        QTest::newRow("withdrawal card") << "Button3"
+                                         << "Staff" << true << QString() << "Administrator" << withdrawal;
+        QTest::newRow("reader card, existing reader")
+            << "Button12"
+            << "Staff" << false << "RadioButton1"
+            << "Administrator" << expectedReaderCard(1, "Existing reader", 0x06);
+        QTest::newRow("reader card, new reader")
+            << "Button12"
+            << "Staff" << false << "RadioButton3"
+            << "Administrator" << expectedReaderCard(1, "New reader", 0x06);
+        QTest::newRow("reader card, change system code")
+            << "Button12"
+            << "Staff" << false << "RadioButton2"
+            << "Administrator" << expectedReaderCard(5, "Change system code", 0x06);
+    }
+    void everyCardWrittenIsRecorded()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, group);
+        QFETCH(bool, duplicate);
+        QFETCH(QString, mode);
+        QFETCH(QString, role);
+        QFETCH(CardRecord, expected);
+        MessageRecorder messages;
+        PauseRecorder pauses;
+        IssuingFixture f({{7, group, 3}, {8, "Staff", 0}}, kGroups, {{10, 5, false, true}});
+        f.role = role;
+        f.usersPage->CBox2->setChecked(duplicate);
+        f.readersPage->CheckBox1->setChecked(true);
+        if (!mode.isEmpty())
+            click(f.readersPage->findChild<QRadioButton *>(mode));
+        f.readersPage->Edit2->setText(QStringLiteral("5"));
+        const QDateTime before = QDateTime::currentDateTime();
+
+        click(button == QLatin1String("Button12") ? f.readersPage->Button12
+                                                  : f.usersPage->findChild<QPushButton *>(button));
+
+        QVERIFY(messages.boxes.isEmpty());
+        QCOMPARE(pauses.pauses.size(), 6); // verification off: the write alone
+        CardRecord found = onlyRecord(f, before);
+        QVERIFY2(found.when.isValid(), "no record, or not written at the time of the card");
+        expected.when = found.when;
+        QCOMPARE(differences(found, expected), QString());
+    }
+
+    // The register cannot be written: the box comes after the card, which counts as written (the
+    // raised index stored, the next user current), and the next card tries the register again.
+    void registerFailureIsToldAndTheCardCounts()
+    {
+        MessageRecorder messages;
+        PauseRecorder pauses;
+        IssuingFixture f({{7, "Staff", 3}, {8, "Staff", 0}}, kGroups);
+        f.usersPage->CBox2->setChecked(true);
+        FullDisk fullDisk;
+        f.cardRegister->setFileWriter(&fullDisk);
+
+        click(f.usersPage->Button4);
+
+        QCOMPARE(messages.boxes.size(), 1);
+        QCOMPARE(messages.boxes[0].icon, QMessageBox::Critical);
+        QCOMPARE(messages.boxes[0].text,
+                 QStringLiteral("The card was written, but the card register could not "
+                                "record it: Cannot write to karty.dbf: No space left on "
+                                "device."));
+        QCOMPARE(pauses.pauses.size(), 6);
+        QCOMPARE(f.storedUsers()[0].index, 4);
+        QCOMPARE(f.currentUserNumber(), 8);
+        QCOMPARE(f.users->state(), Table::State::Browse);
+
+        f.cardRegister->setFileWriter(nullptr);
+        click(f.usersPage->Button4);
+        QCOMPARE(messages.boxes.size(), 1);
+        const QList<CardRecord> records = f.cardRegister->readAll();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records[0].cardNumber, 8);
+    }
+
+    // No card on the programmer after the write: told, recorded as such, and the duplicate keeps the
+    // index it was written with, since the card may have taken part of it.
+    void failedVerificationIsToldAndTheIndexStaysRaised()
+    {
+        MessageRecorder messages;
+        PauseRecorder pauses;
+        IssuingFixture f({{7, "Staff", 3}, {8, "Staff", 0}}, kGroups);
+        f.state.VerifyCards = true;
+        f.usersPage->CBox2->setChecked(true);
+
+        click(f.usersPage->Button4);
+
+        QCOMPARE(pauses.pauses, (QList<int>{150, 150, 200, 200, 200, 200, 250, 100, 100, 100}));
+        QCOMPARE(f.trace.size(), 8);
+        QCOMPARE(messages.boxes.size(), 1);
+        QCOMPARE(messages.boxes[0].caption, QStringLiteral("Verification"));
+        QCOMPARE(messages.boxes[0].text, QStringLiteral("No card answered after the write: the card was not "
+                                                        "verified. Hold the card still on the programmer and "
+                                                        "write it again."));
+        QCOMPARE(f.storedUsers()[0].index, 4);
+        QCOMPARE(f.currentUserNumber(), 8);
+        const QList<CardRecord> records = f.cardRegister->readAll();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records[0].index, 4);
+        QCOMPARE(records[0].verification, Verification::NoAnswer);
+        QVERIFY(!f.form3.isVisible());
+    }
+
+    // What the recorder tells and keeps for each result of the read after the write.
+    void recorderTellsWhatTheReadFound_data()
+    {
+        QTest::addColumn<int>("verification"); // -1: not read back
+        QTest::addColumn<QString>("codeRead");
+        QTest::addColumn<QString>("box"); // empty: none
+        QTest::newRow("not read back") << -1 << QString() << QString();
+        QTest::newRow("verified") << int(Verification::Verified) << QString() << QString();
+        QTest::newRow("no answer") << int(Verification::NoAnswer) << QString()
+                                   << "No card answered after the write: the card was not verified. Hold the "
+                                      "card still on the programmer and write it again.";
+        QTest::newRow("another code")
+            << int(Verification::OtherCode) << "1/7/2"
+            << "The card answered with another code: the card did not take the data. "
+               "Hold the card still on the programmer and write it again.\n\nCode "
+               "read (system code/card number/index): 1/7/2";
+    }
+    void recorderTellsWhatTheReadFound()
+    {
+        QFETCH(int, verification);
+        QFETCH(QString, codeRead);
+        QFETCH(QString, box);
+        MessageRecorder messages;
+        QTemporaryDir dir;
+        CardRegister cards(dir.path());
+        IssueRecorder recorder(cards, [] { return QStringLiteral("User"); });
+        std::optional<VerificationResult> result;
+        if (verification >= 0)
+            result = VerificationResult{Verification(verification), codeRead};
+
+        recorder.CardWritten(userCard(2, CardKind::Duplicate), result);
+
+        QCOMPARE(messages.boxes.size(), box.isEmpty() ? 0 : 1);
+        if (!box.isEmpty()) {
+            QCOMPARE(messages.boxes[0].caption, QStringLiteral("Verification"));
+            QCOMPARE(messages.boxes[0].text, box);
+        }
+        const QList<CardRecord> records = cards.readAll();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records[0].role, QStringLiteral("User"));
+        QCOMPARE(int(records[0].verification),
+                 verification < 0 ? int(Verification::NotVerified) : verification);
+        QCOMPARE(records[0].codeRead, codeRead);
+        QCOMPARE(records[0].when.time().msec(), 0);
     }
 
     // ---- "Delete withdrawal "

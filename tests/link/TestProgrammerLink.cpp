@@ -7,6 +7,7 @@
 #include "state/ProgramState.h"
 
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -233,6 +234,50 @@ private slots:
         QTRY_COMPARE(f.state.ReceiveBuffer.size(), 3);
         com1.writeMaster(QByteArray::fromHex("00FF00"));
         QTRY_COMPARE(f.state.ReceiveBuffer, QByteArray::fromHex("AA000100FF00"));
+    }
+
+    // Inside a handler that sleeps: what the programmer sent so far is taken without the event
+    // loop, and only what came after the take reaches ReceiveBuffer once the hold ends.
+    void receivedBytesTakenWithoutEventLoop()
+    {
+        PtyPair com1;
+        LinkFixture f;
+        f.mapPort(1, com1);
+        f.link.SelectComPort(1);
+        QCOMPARE(f.rs.takeReceived(), QByteArray()); // closed
+        f.link.StartProgrammer();
+        QCOMPARE(com1.readMaster(4), kStart);
+        {
+            const SerialComponent::ReceiveHold hold(f.rs);
+            QCOMPARE(f.rs.takeReceived(), QByteArray());
+            com1.writeMaster(QByteArray::fromHex("00"));
+            QThread::msleep(50);
+            com1.writeMaster(QByteArray::fromHex("0102030405"));
+            QThread::msleep(50);
+            QCOMPARE(f.rs.takeReceived(), QByteArray::fromHex("000102030405"));
+            QCOMPARE(f.rs.takeReceived(), QByteArray());
+            com1.writeMaster(QByteArray::fromHex("AA"));
+            QThread::msleep(50);
+        }
+        QCOMPARE(f.state.ReceiveBuffer, QByteArray());
+        QTRY_COMPARE(f.state.ReceiveBuffer, QByteArray::fromHex("AA"));
+        QCOMPARE(f.state.Connected, 1);
+    }
+
+    void takeOnLostPortClosesIt()
+    {
+        auto com1 = std::make_unique<PtyPair>();
+        LinkFixture f;
+        f.mapPort(1, *com1);
+        f.link.SelectComPort(1);
+        f.link.StartProgrammer();
+        const SerialComponent::ReceiveHold hold(f.rs);
+        com1.reset();
+        QThread::msleep(20);
+        QCOMPARE(f.rs.takeReceived(), QByteArray());
+        QVERIFY(!f.rs.Active());
+        QCOMPARE(f.closedEvents, 1);
+        QCOMPARE(f.state.Connected, 0);
     }
 
     void sendFrameSendsZeroBytesAndTracesThem()

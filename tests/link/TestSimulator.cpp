@@ -158,6 +158,24 @@ private slots:
         }
     }
 
+    // A card that does not take the data: the dropped writes leave it as it was, the later ones
+    // are carried out, and frames the card refuses anyway do not use up the count.
+    void droppedWritesLeaveTheCard()
+    {
+        SimCard card(password());
+        card.holdBlank();
+        card.dropWrites(2);
+        QVERIFY(!HandleFrame(card, bytesOf(blockFrame(3, {9, 9, 9, 9}, {0, 0, 0, 0}))).refusal.empty());
+        for (int block : {3, 4})
+            QCOMPARE(HandleFrame(card, bytesOf(blockFrame(block, {1, 2, 3, 4}))).refusal,
+                     std::string("write dropped, the card did not take the data"));
+        QVERIFY(HandleFrame(card, bytesOf(blockFrame(5, {1, 2, 3, 4}))).refusal.empty());
+        SimCard::CardImage expected{};
+        expected[20] = 1, expected[21] = 2, expected[22] = 3, expected[23] = 4;
+        QVERIFY(card.image() == expected);
+        QCOMPARE(card.writesToDrop(), 0);
+    }
+
     // The simulator's own decoder agrees with the program's encoder.
     void decoderAgreesWithEncoder()
     {
@@ -189,6 +207,14 @@ private slots:
                                    << "error: noise needs hex bytes";
         QTest::newRow("missing file") << "load /nonexistent/card.bin"
                                       << "error: cannot read /nonexistent/card.bin";
+        QTest::newRow("drop writes") << "drop-writes 3"
+                                     << "ok drop-writes 3";
+        QTest::newRow("drop writes without a number")
+            << "drop-writes"
+            << "error: drop-writes needs a number of block writes, 0 to 9999";
+        QTest::newRow("drop writes negative")
+            << "drop-writes -1"
+            << "error: drop-writes needs a number of block writes, 0 to 9999";
         QTest::newRow("empty") << "  "
                                << "error: empty command";
     }

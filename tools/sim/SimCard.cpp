@@ -13,6 +13,10 @@ std::string SimCard::writeBlock(const Password &password, uint8_t marker, const 
         return "no \"L\" before the data";
     if (blockNumber < 1 || blockNumber > 7)
         return "block " + std::to_string(blockNumber) + " cannot be written";
+    if (m_writesToDrop > 0) {
+        --m_writesToDrop;
+        return "write dropped, the card did not take the data";
+    }
     for (size_t i = 0; i < data.size(); ++i)
         (*m_image)[static_cast<size_t>(4 * blockNumber) + i] = data[i];
     return {};

@@ -20,6 +20,11 @@ public:
     void holdBlank() { m_image = CardImage{}; }
     void remove() { m_image.reset(); }
 
+    // The next n block writes that would be carried out leave the card as it is, as a card moved
+    // during the write or one that does not take the data.
+    void dropWrites(int n) { m_writesToDrop = n; }
+    int writesToDrop() const { return m_writesToDrop; }
+
     // Writes one block when a card is held, the password matches and the marker is "L";
     // returns why not otherwise (empty when written).
     std::string writeBlock(const Password &password, uint8_t marker, const std::array<uint8_t, 4> &data,
@@ -32,4 +37,5 @@ public:
 private:
     Password m_password;
     std::optional<CardImage> m_image;
+    int m_writesToDrop = 0;
 };

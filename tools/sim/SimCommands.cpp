@@ -1,5 +1,6 @@
 #include "SimCommands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -91,6 +92,17 @@ std::string dump(SimCommandContext &context, const std::string &)
     return text;
 }
 
+std::string dropWrites(SimCommandContext &context, const std::string &argument)
+{
+    const bool digitsOnly = !argument.empty() && argument.size() <= 4 &&
+                            std::all_of(argument.begin(), argument.end(),
+                                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    if (!digitsOnly)
+        return "error: drop-writes needs a number of block writes, 0 to 9999";
+    context.card.dropWrites(std::stoi(argument));
+    return "ok drop-writes " + std::to_string(context.card.writesToDrop());
+}
+
 std::string noise(SimCommandContext &context, const std::string &argument)
 {
     std::vector<uint8_t> bytes;
@@ -115,6 +127,7 @@ void AddCardCommands(SimCommandTable &table)
     table["save"] = save;
     table["dump"] = dump;
     table["noise"] = noise;
+    table["drop-writes"] = dropWrites;
     table["quit"] = [](SimCommandContext &context, const std::string &) {
         context.quit = true;
         return std::string("ok quit");

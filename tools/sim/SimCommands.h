@@ -18,7 +18,7 @@ struct SimCommandContext {
 using SimCommand = std::function<std::string(SimCommandContext &context, const std::string &argument)>;
 using SimCommandTable = std::map<std::string, SimCommand>;
 
-// blank, none, load FILE, save FILE, dump, noise HEX, quit.
+// blank, none, load FILE, save FILE, dump, noise HEX, drop-writes N, quit.
 void AddCardCommands(SimCommandTable &table);
 
 // Runs one input line; unknown commands are answered with an error line.

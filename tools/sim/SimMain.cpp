@@ -60,7 +60,8 @@ constexpr const char *Help =
     "  --help          print this text\n"
     "  --version       print the version\n"
     "Commands on standard input, each answered by one line: blank, none, load FILE, save FILE, dump,\n"
-    "noise HEX, present N (hold the card to door reader N of 96), quit.\n";
+    "noise HEX, drop-writes N (the next N block writes leave the card as it is), present N (hold\n"
+    "the card to door reader N of 96), quit.\n";
 
 [[noreturn]] void usage(const std::string &problem)
 {

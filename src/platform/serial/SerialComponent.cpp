@@ -90,6 +90,18 @@ void SerialComponent::checkLine()
 #endif
 }
 
+QByteArray SerialComponent::takeReceived()
+{
+    if (!m_port.isOpen())
+        return {};
+    // Each wait with no time reads what the device holds now; readyRead meets the hold and is left.
+    while (m_port.isOpen() && m_port.waitForReadyRead(0)) {
+    }
+    if (m_port.error() == QSerialPort::TimeoutError)
+        m_port.clearError();
+    return m_port.readAll();
+}
+
 SerialComponent::ReceiveHold::ReceiveHold(SerialComponent &component) : m_component(component)
 {
     ++m_component.m_receiveHolds;

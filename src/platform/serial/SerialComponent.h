@@ -39,6 +39,11 @@ public:
     // event loop does. Received bytes stay in the port.
     void checkLine();
 
+    // The bytes received so far, taken without the event loop (for a read inside a handler that
+    // sleeps, such as the check after a card write); empty when closed. Use it under a
+    // ReceiveHold, so that nothing it takes is also delivered by afterReceive.
+    QByteArray takeReceived();
+
     class ReceiveHold {
     public:
         explicit ReceiveHold(SerialComponent &component);
