@@ -17,9 +17,13 @@ void TForm1::createToolsMenu()
     Tools->setToolTipsVisible(true);
 
     addRegisterTools();
+    Tools->addSeparator();
     addFinderTools();
+    Tools->addSeparator();
     addExchangeTools();
+    Tools->addSeparator();
     addBackupTools();
+    Tools->addSeparator();
     addOverviewTools();
 }
 

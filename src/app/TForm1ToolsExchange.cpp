@@ -5,6 +5,7 @@
 #include "app/ImportUsersTool.h"
 #include "exchange/ExportWindow.h"
 #include "platform/ui/HandlerGuard.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QMenu>
@@ -20,9 +21,7 @@ void TForm1::addExchangeTools()
                 if (!window)
                     window = new ExportWindow(
                         m_workingDirectory, [this] { return StorePendingEdits(); }, this);
-                window->show();
-                window->raise();
-                window->activateWindow();
+                showOwnWindow(window);
             }));
 
     addImportUsersItem(*this);

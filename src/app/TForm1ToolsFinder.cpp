@@ -4,6 +4,7 @@
 
 #include "overview/FindUserWindow.h"
 #include "platform/ui/HandlerGuard.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QMenu>
@@ -22,8 +23,6 @@ void TForm1::addFinderTools()
                                     window->reload(); // the user is gone: the list shows the table as it is
                             }));
                 }
-                window->show();
-                window->raise();
-                window->activateWindow();
+                showOwnWindow(window);
             }));
 }

@@ -4,6 +4,7 @@
 
 #include "overview/RightsOverviewWindow.h"
 #include "platform/ui/HandlerGuard.h"
+#include "platform/ui/WindowPlacement.h"
 #include "state/ProgramState.h"
 
 #include <QAction>
@@ -21,8 +22,6 @@ void TForm1::addOverviewTools()
                 window->setSystemCode(m_state.SystemCode);
                 if (window->isVisible())
                     window->reload();
-                window->show();
-                window->raise();
-                window->activateWindow();
+                showOwnWindow(window);
             }));
 }

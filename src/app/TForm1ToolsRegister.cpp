@@ -6,6 +6,7 @@
 #include "platform/dbase/Table.h"
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WindowPlacement.h"
 #include "register/CardRegisterWindow.h"
 #include "state/ProgramState.h"
 
@@ -54,9 +55,7 @@ void TForm1::CardRegister1Click()
             }));
     }
     cardRegisterWindow->reload();
-    cardRegisterWindow->show();
-    cardRegisterWindow->raise();
-    cardRegisterWindow->activateWindow();
+    showOwnWindow(cardRegisterWindow);
 }
 
 void TForm1::reloadCardRegisterWindow()

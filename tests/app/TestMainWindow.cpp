@@ -48,7 +48,7 @@ void verifyStartScreen(TForm1 &form)
     QVERIFY(!form.Status->isVisible());
     QVERIFY(!form.Bevel1->isVisible());
     QVERIFY(!form.MainMenu1->isVisible());
-    for (QMenu *topLevel : {form.Edycja1, form.Port1, form.Pomoc1})
+    for (QMenu *topLevel : {form.Edycja1, form.Port1, form.Pomoc1, form.Tools})
         QVERIFY(!topLevel->menuAction()->isVisible());
 }
 
@@ -63,7 +63,7 @@ void verifyFullWindow(TForm1 &form)
     QVERIFY(form.Status->isVisible());
     QVERIFY(form.Bevel1->isVisible());
     QVERIFY(form.MainMenu1->isVisible());
-    for (QMenu *topLevel : {form.Edycja1, form.Port1, form.Pomoc1})
+    for (QMenu *topLevel : {form.Edycja1, form.Port1, form.Pomoc1, form.Tools})
         QVERIFY(topLevel->menuAction()->isVisible());
     QCOMPARE(form.Zakladka->currentIndex(), 0);
 }
@@ -228,6 +228,32 @@ private slots:
                  role == QLatin1String("user") ? QStringLiteral("********") : QStringLiteral("77"));
         QCOMPARE(form.Edit1->isEnabled(), role == QLatin1String("admin"));
         QTRY_COMPARE(form.statusText(), QStringLiteral("Disconnect..."));
+
+        // "Tools" follows the three menus in both roles; restoring tables is the administrator's.
+        const QList<QAction *> menus = {form.Edycja1->menuAction(), form.Port1->menuAction(),
+                                        form.Pomoc1->menuAction(), form.Tools->menuAction()};
+        QCOMPARE(form.MainMenu1->actions(), menus);
+        emit form.Tools->aboutToShow();
+        QStringList tools;
+        for (const QAction *item : form.Tools->actions()) {
+            if (item->isVisible())
+                tools << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        }
+        QStringList expected = {"Card register...",
+                                "Verify cards after writing",
+                                "-",
+                                "Find user...",
+                                "-",
+                                "Export...",
+                                "Import users...",
+                                "-",
+                                "Back up tables...",
+                                "Restore tables...",
+                                "-",
+                                "Rights overview..."};
+        if (role == QLatin1String("user"))
+            expected.removeOne(QStringLiteral("Restore tables..."));
+        QCOMPARE(tools, expected);
     }
 
     void editMenuShowsPages()

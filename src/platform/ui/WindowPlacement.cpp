@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -60,4 +61,22 @@ void centreOnScreenWithItsFrame(QWidget *window)
     centreOnScreen(window);
     if (QWindow *handle = window->windowHandle(); handle && !handle->isExposed())
         handle->installEventFilter(new CentreWhenFramed(window));
+}
+
+void showOwnWindow(QWidget *window)
+{
+    static const char placedProperty[] = "dorvanePlacedOnce";
+    if (!window->property(placedProperty).toBool()) {
+        window->setProperty(placedProperty, true);
+        QScreen *screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            // Room for the frame the window manager adds.
+            const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+            window->resize(window->size().boundedTo(room));
+        }
+        centreOnScreenWithItsFrame(window);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }

@@ -18,3 +18,8 @@ void centreOnScreen(QWidget *window);
 // adds its frame only then, so a window centred before counts a frame of none and stands off
 // centre by half its caption bar. Call it as the window is shown.
 void centreOnScreenWithItsFrame(QWidget *window);
+
+// Shows a window of its own (the Tools windows) and brings it to the front. The first time, it is
+// made to fit within the screen's available area and centred there, so that no part of it is
+// placed off the screen.
+void showOwnWindow(QWidget *window);
