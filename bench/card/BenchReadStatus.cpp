@@ -3,9 +3,8 @@
 //
 //   bench_card_read_status [cards]     (default 200000)
 
+#include "FullSizeRegister.h"
 #include "card/CardVerification.h"
-#include "platform/dbase/DbfHeader.h"
-#include "platform/dbase/TableCreator.h"
 #include "register/CardRegisterSnapshot.h"
 #include "register/CardRegisterTable.h"
 #include "register/CardStatus.h"
@@ -21,40 +20,6 @@
 namespace {
 constexpr int32_t kSystemCode = 4711;
 
-CardRecord card(int i)
-{
-    CardRecord card;
-    card.when = QDateTime(QDate(2020, 1, 1).addDays(i / 200), QTime(8, 0));
-    card.kind = i % 7 == 3 ? CardKind::Duplicate : CardKind::UserCard;
-    card.systemCode = kSystemCode;
-    card.holderNumber = card.cardNumber = i % 65535 + 1;
-    card.index = i / 65535;
-    card.surname = QStringLiteral("Surname %1").arg(i % 1000);
-    card.name = QStringLiteral("Name");
-    card.group = QStringLiteral("Group %1").arg(i % 1000 + 1);
-    card.rights = QByteArray(12, char(i));
-    card.role = QStringLiteral("Administrator");
-    card.verification = Verification::Verified;
-    return card;
-}
-
-// The register written in one go: header, every record, end mark.
-void generate(const QString &path, int count)
-{
-    dbf::createTable(path, cardregister::fields());
-    QFile file(path);
-    file.open(QIODevice::ReadWrite);
-    QByteArray bytes = file.readAll();
-    bytes.chop(1);
-    const dbf::DbfHeader header = dbf::DbfHeader::parse(bytes, QStringLiteral("karty.dbf"));
-    bytes.replace(1, 7, dbf::DbfHeader::dateAndCount(QDate::currentDate(), quint32(count)));
-    for (int i = 0; i < count; ++i)
-        bytes += cardregister::encodeRecord(card(i), header);
-    bytes += '\x1A';
-    file.seek(0);
-    file.write(bytes);
-}
-
 void report(const char *what, QList<double> ms, const char *unit = "ms")
 {
     std::sort(ms.begin(), ms.end());
@@ -69,7 +34,7 @@ int main(int argc, char **argv)
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200000;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("karty.dbf"));
-    generate(path, count);
+    fullsize::generateCardRegister(path, count);
     std::printf("card register of %d cards\n", count);
 
     QList<double> lookups;

@@ -4,8 +4,7 @@
 //   bench_card_register [cards] [folder]     (default 200000 cards in a temporary folder; a folder
 //                                            given keeps the register made there, e.g. for a demo)
 
-#include "platform/dbase/DbfHeader.h"
-#include "platform/dbase/TableCreator.h"
+#include "FullSizeRegister.h"
 #include "register/CardRegister.h"
 #include "register/CardRegisterModel.h"
 #include "register/CardRegisterTable.h"
@@ -21,58 +20,6 @@
 #include <cstdlib>
 
 namespace {
-
-const char *const kSurnames[] = {"Kowalski",  "Nowak",       "Wiśniewski", "Wójcik",    "Kowalczyk",
-                                 "Kamiński",  "Lewandowski", "Zieliński",  "Szymański", "Woźniak",
-                                 "Dąbrowski", "Kozłowski",   "Jankowski",  "Mazur",     "Kwiatkowski",
-                                 "Krawczyk",  "Piotrowski",  "Grabowski"};
-const char *const kNames[] = {"Anna", "Piotr", "Katarzyna", "Tomasz", "Agnieszka", "Paweł", "Ewa", "Łukasz"};
-
-CardRecord cardNumber(int i)
-{
-    CardRecord card;
-    card.when = QDateTime(QDate(2020, 1, 1).addDays(i / 200), QTime(8, 0).addSecs((i % 200) * 60));
-    card.systemCode = 4711;
-    if (i % 50 == 49) {
-        card.kind = CardKind::ReaderCard;
-        card.cardNumber = i % 96 + 1;
-        card.readerNumber = i % 96 + 1;
-        card.readerName = QStringLiteral("Reader %1").arg(i % 96 + 1);
-        card.relayTime = 50;
-        card.flags = 3;
-        card.mode = QStringLiteral("Existing reader");
-    } else {
-        card.kind =
-            i % 7 == 3 ? CardKind::Duplicate : (i % 31 == 5 ? CardKind::Withdrawal : CardKind::UserCard);
-        card.holderNumber = card.cardNumber = i % 65535 + 1;
-        card.index = i / 65535;
-        card.surname = QString::fromUtf8(kSurnames[i % std::size(kSurnames)]) + QString::number(i % 1000);
-        card.name = QString::fromUtf8(kNames[i % std::size(kNames)]);
-        card.group = QStringLiteral("Group %1").arg(i % 1000 + 1);
-        card.rights = QByteArray(12, char(i));
-    }
-    card.role = QStringLiteral("Administrator");
-    card.verification = Verification::Verified;
-    return card;
-}
-
-// The register written in one go: header, every record, end mark.
-void generate(const QString &path, int count)
-{
-    dbf::createTable(path, cardregister::fields());
-    QFile file(path);
-    file.open(QIODevice::ReadWrite);
-    QByteArray bytes = file.readAll();
-    bytes.chop(1);
-    const dbf::DbfHeader header = dbf::DbfHeader::parse(bytes, QStringLiteral("karty.dbf"));
-    bytes.replace(1, 7, dbf::DbfHeader::dateAndCount(QDate::currentDate(), quint32(count)));
-    bytes.reserve(bytes.size() + qsizetype(count) * header.recordLength + 1);
-    for (int i = 0; i < count; ++i)
-        bytes += cardregister::encodeRecord(cardNumber(i), header);
-    bytes += '\x1A';
-    file.seek(0);
-    file.write(bytes);
-}
 
 struct Figures {
     double median;
@@ -104,7 +51,7 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     CardRegister cards(folder);
-    generate(cards.filePath(), count);
+    fullsize::generateCardRegister(cards.filePath(), count);
     std::printf("register of %d cards (%.1f MB) made in %.0f ms\n", count,
                 QFileInfo(cards.filePath()).size() / 1e6, elapsedMs(timer));
 
@@ -162,7 +109,7 @@ int main(int argc, char **argv)
 
     QList<double> appends;
     for (int i = 0; i < 200; ++i) {
-        const CardRecord card = cardNumber(count + i);
+        const CardRecord card = fullsize::registerCard(count + i);
         timer.restart();
         cards.append(card);
         appends.append(elapsedMs(timer));

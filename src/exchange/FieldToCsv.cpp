@@ -13,18 +13,6 @@ namespace exchange {
 
 namespace {
 
-// Blanks and NUL bytes around the value, as numbers and dates are padded.
-QByteArrayView unpadded(QByteArrayView raw)
-{
-    qsizetype begin = 0;
-    qsizetype end = raw.size();
-    while (begin < end && (raw[begin] == ' ' || raw[begin] == '\0'))
-        ++begin;
-    while (end > begin && (raw[end - 1] == ' ' || raw[end - 1] == '\0'))
-        --end;
-    return raw.sliced(begin, end - begin);
-}
-
 // Without the trailing blanks and NUL bytes that fill a character field; most of a name field is
 // blanks, so they are skipped eight at a time.
 QByteArrayView withoutPadding(QByteArrayView raw)
@@ -110,7 +98,7 @@ void FieldToCsv::appendText(CsvBuffer &out, QByteArrayView raw) const
 
 void FieldToCsv::appendNumber(CsvBuffer &out, QByteArrayView raw) const
 {
-    const QByteArrayView text = unpadded(raw);
+    const QByteArrayView text = dbf::codec::withoutPadding(raw);
     if (text.isEmpty() || isPlainDecimal(text)) {
         out.append(text);
         return;
@@ -125,7 +113,7 @@ void FieldToCsv::appendNumber(CsvBuffer &out, QByteArrayView raw) const
 
 void FieldToCsv::appendDate(CsvBuffer &out, QByteArrayView raw) const
 {
-    const QByteArrayView text = unpadded(raw);
+    const QByteArrayView text = dbf::codec::withoutPadding(raw);
     const QDate date = text.size() == 8 ? QDate::fromString(QLatin1StringView(text), u"yyyyMMdd") : QDate();
     if (!date.isValid()) {
         appendText(out, text);

@@ -14,8 +14,6 @@ QString withoutTrailingBlanks(const QString &text)
     return text.left(end);
 }
 
-namespace {
-// The bytes between the blanks and NULs that pad a field on either side.
 QByteArrayView withoutPadding(QByteArrayView raw)
 {
     qsizetype begin = 0;
@@ -26,7 +24,6 @@ QByteArrayView withoutPadding(QByteArrayView raw)
         --end;
     return raw.sliced(begin, end - begin);
 }
-} // namespace
 
 bool isBlank(QByteArrayView raw)
 {

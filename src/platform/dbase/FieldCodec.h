@@ -28,6 +28,8 @@ std::optional<qint64> decodeWholeNumber(QByteArrayView raw);
 
 // A text as a character field keeps it: without its trailing blanks.
 QString withoutTrailingBlanks(const QString &text);
+// The bytes between the blanks and NULs that pad a stored field on either side.
+QByteArrayView withoutPadding(QByteArrayView raw);
 
 // Integer text (optional sign, digits, surrounding blanks) as a number; nothing when not one.
 std::optional<qint64> parseInteger(const QString &text);
