@@ -38,13 +38,13 @@ enum Column {
 // Names as wide as the users and groups tables keep them.
 constexpr int kNameWidth = 40;
 
-struct FieldSpec {
+struct FieldShape {
     const char *name;
     FieldType type;
     int length;
 };
 
-constexpr std::array<FieldSpec, ColumnCount> kFields{{
+constexpr std::array<FieldShape, ColumnCount> kFields{{
     {"DATE", FieldType::Date, 8},
     {"CLOCK", FieldType::Character, 8}, // HH:MM:SS
     {"KIND", FieldType::Character, 15},
@@ -74,11 +74,11 @@ constexpr std::array<const char *, 4> kVerificationTexts{"", "Verified", "No ans
     throw PlatformError(QStringLiteral("%1 is damaged: %2.").arg(fileName, what));
 }
 
-QString describe(const FieldSpec &spec)
+QString describe(const FieldShape &shape)
 {
     return QStringLiteral("%1 %2 %3")
-        .arg(QString::fromLatin1(spec.name), QString(QLatin1Char(char(spec.type))))
-        .arg(spec.length);
+        .arg(QString::fromLatin1(shape.name), QString(QLatin1Char(char(shape.type))))
+        .arg(shape.length);
 }
 
 QString describe(const dbf::FieldDef &field)
@@ -165,9 +165,9 @@ QList<dbf::FieldDef> fields()
 {
     QList<dbf::FieldDef> list;
     int offset = 1;
-    for (const FieldSpec &spec : kFields) {
-        list.append(dbf::FieldDef{QString::fromLatin1(spec.name), spec.type, spec.length, 0, offset});
-        offset += spec.length;
+    for (const FieldShape &shape : kFields) {
+        list.append(dbf::FieldDef{QString::fromLatin1(shape.name), shape.type, shape.length, 0, offset});
+        offset += shape.length;
     }
     return list;
 }
@@ -190,12 +190,12 @@ void requireRegisterFields(const dbf::DbfHeader &header, const QString &fileName
                               .arg(int(ColumnCount)));
     for (int i = 0; i < ColumnCount; ++i) {
         const dbf::FieldDef &field = header.fields[i];
-        const FieldSpec &spec = kFields[size_t(i)];
-        if (field.name.compare(QLatin1String(spec.name), Qt::CaseInsensitive) != 0 ||
-            field.type != spec.type || field.length != spec.length)
+        const FieldShape &shape = kFields[size_t(i)];
+        if (field.name.compare(QLatin1String(shape.name), Qt::CaseInsensitive) != 0 ||
+            field.type != shape.type || field.length != shape.length)
             damaged(fileName, QStringLiteral("field %1 is %2 where the card register keeps %3")
                                   .arg(i + 1)
-                                  .arg(describe(field), describe(spec)));
+                                  .arg(describe(field), describe(shape)));
     }
 }
 
