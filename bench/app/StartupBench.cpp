@@ -7,7 +7,7 @@
 //   whole program: from starting a new process (this program with --child) to the moment it reports
 //     its main window exposed, so loading, the application object and the platform are included.
 // bench_startup [RUNS] (default 15).
-#include "../pages/FullSizeTables.h"
+#include "FullSizeTables.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "card/TForm3.h"

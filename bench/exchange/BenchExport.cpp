@@ -4,6 +4,7 @@
 //                        reused when DIR already holds them) and prints each median time and the
 //                        ratios.
 #include "FullSizeTables.h"
+#include "Timings.h"
 #include "platform/base/PlatformError.h"
 
 #include <QCoreApplication>
@@ -34,12 +35,6 @@ double childCpuMs()
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 Times run(const QString &program, const QStringList &arguments)
 {
     std::vector<double> wall;
@@ -60,7 +55,7 @@ Times run(const QString &program, const QStringList &arguments)
         wall.push_back(double(timer.nsecsElapsed()) / 1e6);
         cpu.push_back(childCpuMs() - cpuBefore);
     }
-    return {median(wall), median(cpu)};
+    return {timings::median(wall), timings::median(cpu)};
 }
 
 void print(const char *what, const Times &times)

@@ -3,7 +3,8 @@
 // standard writer, which waits for the disk). Prints one line per step and the whole:
 //   "<step>: <milliseconds> ms", each the median of the runs.
 //   bench_import [RUNS]   (3 runs when not given)
-#include "../pages/FullSizeTables.h"
+#include "FullSizeTables.h"
+#include "Timings.h"
 #include "exchange/UserImport.h"
 #include "platform/base/PlatformError.h"
 #include "platform/csv/CsvReader.h"
@@ -39,12 +40,6 @@ QByteArray staffList()
         text += QStringLiteral("\r\n");
     }
     return text.toUtf8();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double elapsedMs(const QElapsedTimer &timer)
@@ -101,11 +96,11 @@ int main(int argc, char **argv)
                 throw PlatformError(QStringLiteral("%1 users were added.").arg(added));
         }
         std::printf("rows: %d, file: %.1f MB, runs: %d\n", kRows, csv.size() / 1e6, runs);
-        std::printf("read and parse the file: %.1f ms\n", median(parse));
-        std::printf("check every row (without the parse): %.1f ms\n", median(check));
-        std::printf("append all users: %.1f ms\n", median(append));
+        std::printf("read and parse the file: %.1f ms\n", timings::median(parse));
+        std::printf("check every row (without the parse): %.1f ms\n", timings::median(check));
+        std::printf("append all users: %.1f ms\n", timings::median(append));
         std::printf("whole import (read, parse, check, append): %.1f ms (goal: under 2000 ms)\n",
-                    median(whole));
+                    timings::median(whole));
     } catch (const PlatformError &error) {
         std::fprintf(stderr, "bench_import: %s\n", qPrintable(error.message()));
         return 1;

@@ -6,6 +6,7 @@
 // makes the tables in DIR (which must hold none) and leaves them there, to look at the windows on
 // full-size tables in the program.
 #include "FullSizeTables.h"
+#include "Timings.h"
 #include "overview/FindUserWindow.h"
 #include "overview/RightsOverviewWindow.h"
 #include "overview/UserSearch.h"
@@ -26,19 +27,8 @@
 
 namespace {
 
-struct Figures {
-    QString name;
-    std::vector<double> ms;
-};
-
-void report(const Figures &figures)
-{
-    std::vector<double> sorted = figures.ms;
-    std::sort(sorted.begin(), sorted.end());
-    std::printf("%-52s median %8.3f ms   fastest %8.3f   slowest %8.3f   (n=%zu)\n", qPrintable(figures.name),
-                sorted[sorted.size() / 2], sorted.front(), sorted.back(), sorted.size());
-    std::fflush(stdout);
-}
+using timings::Figures;
+using timings::report;
 
 double timed(const std::function<void()> &action)
 {

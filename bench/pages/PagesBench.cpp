@@ -4,6 +4,7 @@
 // bench_pages [TEXT] runs only the measurements whose name holds TEXT; with DORVANE_BENCH_NO_FSYNC=1
 // the tables store without waiting for the disk, which shows the program's own share of each time.
 #include "FullSizeTables.h"
+#include "Timings.h"
 #include "platform/base/PlatformError.h"
 #include "platform/dbase/FileWriter.h"
 #include "platform/dbase/Table.h"
@@ -37,20 +38,8 @@ public:
     void flush(QFile &file) override { file.flush(); }
 };
 
-struct Figures {
-    QString name;
-    std::vector<double> ms;
-};
-
-void report(const Figures &figures)
-{
-    std::vector<double> sorted = figures.ms;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[sorted.size() / 2];
-    std::printf("%-48s median %8.3f ms   fastest %8.3f   slowest %8.3f   (n=%zu)\n", qPrintable(figures.name),
-                median, sorted.front(), sorted.back(), sorted.size());
-    std::fflush(stdout);
-}
+using timings::Figures;
+using timings::report;
 
 // Measurements whose name holds this text run; all when empty (first argument of the program).
 QString &onlyMeasurements()

@@ -2,6 +2,7 @@
 //   bench_tables [DIR]   builds osoby.dbf/.dbt in DIR (a temporary folder when none is given,
 //                        reused when DIR already holds a full table) and prints one line per step:
 //                        "<step>: <milliseconds> ms".
+#include "Timings.h"
 #include "platform/base/PlatformError.h"
 #include "platform/dbase/FileWriter.h"
 #include "platform/dbase/Table.h"
@@ -35,12 +36,6 @@ void report(const char *step, double ms, const QString &extra = {})
     std::printf("%s: %.3f ms%s\n", step, ms,
                 extra.isEmpty() ? "" : qPrintable(QStringLiteral(" (%1)").arg(extra)));
     std::fflush(stdout);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double elapsedMs(const QElapsedTimer &timer)
@@ -183,7 +178,7 @@ int main(int argc, char **argv)
             users.refresh();
             ms.push_back(elapsedMs(timer));
         }
-        report("refresh of settled files, median (reads nothing)", median(ms));
+        report("refresh of settled files, median (reads nothing)", timings::median(ms));
 
         // Right after our own post the .dbf's times cannot prove it; its bytes are compared.
         ms.clear();
@@ -198,7 +193,7 @@ int main(int argc, char **argv)
             users.refresh();
             ms.push_back(elapsedMs(timer));
         }
-        report("refresh right after a post, median (compares the .dbf)", median(ms));
+        report("refresh right after a post, median (compares the .dbf)", timings::median(ms));
     } catch (const PlatformError &error) {
         std::fprintf(stderr, "bench_tables: %s\n", qPrintable(error.message()));
         return 1;
