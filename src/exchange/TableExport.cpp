@@ -1,10 +1,10 @@
 #include "exchange/TableExport.h"
 
 #include "exchange/FieldToCsv.h"
-#include "exchange/ReaderRanges.h"
 #include "platform/csv/CsvWriter.h"
 #include "platform/dbase/FieldCodec.h"
 #include "platform/dbase/TableStore.h"
+#include "records/ReaderRanges.h"
 
 #include <QList>
 

@@ -2,6 +2,7 @@
 
 #include "overview/TableColumns.h"
 #include "platform/dbase/Table.h"
+#include "records/ReaderRanges.h"
 
 #include <QHash>
 #include <QStringList>
@@ -126,19 +127,10 @@ std::vector<int> RightsOverview::readersOf(int userIndex) const
 
 QString readerRanges(const RightsOverview::Rights &rights)
 {
-    QStringList ranges;
-    int reader = 1;
-    while (reader <= RightsOverview::ReaderCount) {
-        if (!rights[reader - 1]) {
-            ++reader;
-            continue;
-        }
-        const int first = reader;
-        while (reader < RightsOverview::ReaderCount && rights[reader])
-            ++reader;
-        ranges.append(first == reader ? QString::number(first)
-                                      : QStringLiteral("%1-%2").arg(first).arg(reader));
-        ++reader;
+    QList<int> readers;
+    for (int reader = 1; reader <= RightsOverview::ReaderCount; ++reader) {
+        if (rights[reader - 1])
+            readers.append(reader);
     }
-    return ranges.join(QLatin1Char(','));
+    return readerRanges(readers);
 }

@@ -1,9 +1,9 @@
 // Tables to CSV: the RIGHTS column's reader ranges, and every kind of table read back by Python's csv
 // module and by LibreOffice.
 #include "ExportSamples.h"
-#include "exchange/ReaderRanges.h"
 #include "exchange/TableExport.h"
 #include "platform/csv/CsvWriter.h"
+#include "records/ReaderRanges.h"
 
 #include <QFile>
 #include <QProcess>
@@ -34,7 +34,7 @@ private slots:
     {
         QFETCH(QList<int>, readers);
         QFETCH(QString, text);
-        QCOMPARE(exchange::readerRanges(readers), text);
+        QCOMPARE(::readerRanges(readers), text);
     }
 
     void readBackByPython_data()

@@ -1,8 +1,6 @@
-#include "exchange/ReaderRanges.h"
+#include "records/ReaderRanges.h"
 
 #include <algorithm>
-
-namespace exchange {
 
 QString readerRanges(QList<int> readers)
 {
@@ -22,5 +20,3 @@ QString readerRanges(QList<int> readers)
     }
     return text;
 }
-
-} // namespace exchange
