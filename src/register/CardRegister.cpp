@@ -27,6 +27,13 @@ void requireUndamaged(const dbf::DbfFile &file)
     }
 }
 
+// No register yet: no file, or an empty one (no byte of it was ever written, so none can be lost).
+bool notMadeYet(const QString &path)
+{
+    const QFileInfo info(path);
+    return !info.exists() || (info.isFile() && info.size() == 0);
+}
+
 } // namespace
 
 CardRegister::CardRegister(QString workingDirectory)
@@ -91,8 +98,10 @@ void CardRegister::moveToPresentLayout() const
 
 int CardRegister::append(const CardRecord &card)
 {
-    if (!QFileInfo::exists(m_path))
+    if (notMadeYet(m_path)) {
+        QFile::remove(m_path);
         create();
+    }
     const auto appendOnce = [&] {
         return dbf::appendReadingHeaderOnly(
             m_path,
@@ -129,7 +138,7 @@ void CardRegister::complete(int row, const CardRecord &card)
 QList<CardRecord> CardRegister::settleUnfinished()
 {
     QList<CardRecord> unfinished;
-    if (!QFileInfo::exists(m_path))
+    if (notMadeYet(m_path))
         return unfinished;
     // One write at a time is ever under way, so records left being written can only end the file.
     dbf::DbfFile file(m_path);
@@ -160,7 +169,7 @@ QList<CardRecord> CardRegister::settleUnfinished()
 
 QList<CardRecord> CardRegister::readAll() const
 {
-    if (!QFileInfo::exists(m_path))
+    if (notMadeYet(m_path))
         return {};
     dbf::DbfFile file(m_path);
     file.open(dbf::DbfFile::Mode::ReadOnly);
