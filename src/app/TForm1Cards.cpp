@@ -65,6 +65,8 @@ void TForm1::createCardWork(TForm3 &form3, TForm4 &form4)
 
 void TForm1::TellUnfinishedCards()
 {
+    if (!m_cardRegister)
+        return; // no card work: the card windows were never attached
     QList<CardRecord> unfinished;
     try {
         unfinished = m_cardRegister->settleUnfinished();
@@ -85,10 +87,10 @@ void TForm1::TellUnfinishedCards()
                             .arg(when));
     }
     ShowMessage(QStringLiteral("The program ended while these cards were being written, so whether they "
-                               "were written is unknown:\n\n%1\n\nThe card register keeps them as "
-                               "\"Unknown outcome\". Read each card to see what it holds, and write it "
-                               "again if needed.")
-                    .arg(lines.join(QLatin1Char('\n'))),
+                               "were written is unknown:") +
+                    QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") +
+                    QStringLiteral("The card register keeps them as \"Unknown outcome\". Read each card to see "
+                                   "what it holds, and write it again if needed."),
                 QStringLiteral("Card register"));
     reloadCardRegisterWindow();
 }
