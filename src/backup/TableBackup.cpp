@@ -7,6 +7,7 @@
 #include "platform/archive/TarFormat.h"
 #include "platform/base/PlatformError.h"
 #include "platform/dbase/FileLock.h"
+#include "platform/files/SafeFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -164,10 +165,10 @@ BackupResult backupTables(const QString &workingDirectory, const QString &archiv
 
     const QString target = resolveArchivePath(workingDirectory, archivePath);
     {
-        StagedFile staged(target, archive::writeTar(members), ArchiveMode);
-        staged.createTarget();
+        files::SafeFile archive(target, ArchiveMode, files::ExistingTarget::Refuse);
+        archive.write(archive::writeTar(members));
+        archive.commit();
     }
-    syncFolder(QFileInfo(target).absolutePath());
 
     // The archive as the disk has it, checked against the manifest before the backup counts as done.
     try {

@@ -115,7 +115,7 @@ void ExportWindow::exportChosen()
         throw PlatformError(notStored);
     csv::Writer writer;
     const int records = exchange::exportTable(directory.filePath(chosen->tableFileName), writer);
-    writer.saveWithoutDiskFlush(path);
+    writer.save(path);
     m_result->setText(QStringLiteral("%1 %2 of %3 written to %4")
                           .arg(records)
                           .arg(records == 1 ? QStringLiteral("record") : QStringLiteral("records"),

@@ -95,7 +95,7 @@ private slots:
             << QStringList{"nomemo.dbf"} << 1 << "dorvane-tables: nomemo.dbf cannot be opened: ";
         QTest::newRow("not a table") << QStringList{"old.csv"} << 1 << "dorvane-tables: ";
         QTest::newRow("folder of the file missing") << QStringList{"osoby.dbf", "--out", "missing/u.csv"} << 1
-                                                    << "dorvane-tables: Cannot write u.csv: ";
+                                                    << "dorvane-tables: Cannot create a temporary file beside ";
     }
     // Refused with the message on standard error, nothing on standard output and no file left.
     void refuses()

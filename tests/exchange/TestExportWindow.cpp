@@ -88,7 +88,7 @@ private slots:
                                                  << "osoby.dbf: No space left on device.";
         QTest::newRow("folder missing") << ""
                                         << "missing/u.csv"
-                                        << "Cannot write u.csv: cannot create";
+                                        << "Cannot create a temporary file beside";
     }
     void failureShowsTheErrorAndWritesNothing()
     {

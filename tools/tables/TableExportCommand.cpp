@@ -13,8 +13,7 @@ void exportTableCommand(const QString &tablePath, const QString &outPath)
     csv::Writer writer;
     exchange::exportTable(tablePath, writer);
     if (!outPath.isEmpty()) {
-        // An export is a copy: like a shell's redirection, it does not wait for the disk.
-        writer.saveWithoutDiskFlush(outPath);
+        writer.save(outPath);
         return;
     }
     const QByteArray &bytes = writer.bytes();

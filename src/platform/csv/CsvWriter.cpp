@@ -1,9 +1,8 @@
 #include "platform/csv/CsvWriter.h"
 
 #include "platform/base/PlatformError.h"
-#include "platform/registry/AtomicFile.h"
+#include "platform/files/SafeFile.h"
 
-#include <QFileInfo>
 #include <algorithm>
 
 namespace csv {
@@ -56,22 +55,9 @@ void Writer::add(const QStringList &fields)
     m_bytes += record(fields).toUtf8();
 }
 
-namespace {
-void throwUnlessEmpty(const QString &failure, const QString &path)
-{
-    if (!failure.isEmpty())
-        throw PlatformError(QStringLiteral("Cannot write %1: %2").arg(QFileInfo(path).fileName(), failure));
-}
-} // namespace
-
 void Writer::save(const QString &path) const
 {
-    throwUnlessEmpty(replaceFileAtomically(path, m_bytes), path);
-}
-
-void Writer::saveWithoutDiskFlush(const QString &path) const
-{
-    throwUnlessEmpty(replaceFileWithoutDiskFlush(path, m_bytes), path);
+    files::writeFileAtomically(path, m_bytes, 0600);
 }
 
 } // namespace csv

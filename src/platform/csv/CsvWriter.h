@@ -26,10 +26,9 @@ public:
     void addRecords(QByteArrayView records) { m_bytes.append(records); }
     void reserve(qsizetype bytes) { m_bytes.reserve(bytes); }
     const QByteArray &bytes() const { return m_bytes; }
-    // Replaces the file at path atomically; throws PlatformError naming the file and the cause.
+    // Replaces the file at path through the platform's file writer, mode 0600 (exports hold personal
+    // data); throws PlatformError naming the file, the step and the cause.
     void save(const QString &path) const;
-    // The same without waiting for the disk (see replaceFileWithoutDiskFlush): for exports.
-    void saveWithoutDiskFlush(const QString &path) const;
 
 private:
     QByteArray m_bytes = QByteArray("\xEF\xBB\xBF");
