@@ -100,8 +100,7 @@ QString resolveArchivePath(const QString &workingDirectory, const QString &archi
     const QString name = datedArchiveName(QDateTime::currentDateTime());
     if (archivePath.isEmpty()) {
         const QString folder = backupFolder(workingDirectory);
-        if (!QDir().mkpath(folder))
-            throw PlatformError(QStringLiteral("Cannot make the folder %1").arg(folder));
+        files::makeFolder(folder, 0700); // the archives hold personal data
         return unusedPath(folder, name);
     }
     if (QFileInfo(archivePath).isDir())
