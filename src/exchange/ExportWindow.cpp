@@ -3,6 +3,7 @@
 #include "exchange/TableExport.h"
 #include "platform/base/PlatformError.h"
 #include "platform/csv/CsvWriter.h"
+#include "platform/csv/ExportTarget.h"
 #include "platform/ui/HandlerGuard.h"
 
 #include <QDialogButtonBox>
@@ -110,6 +111,7 @@ void ExportWindow::exportChosen()
     if (path.isEmpty())
         return;
     m_result->clear();
+    csv::refuseTableAsTarget(path, m_workingDirectory);
     const QString notStored = m_storePendingEdits ? m_storePendingEdits() : QString();
     if (!notStored.isEmpty())
         throw PlatformError(notStored);

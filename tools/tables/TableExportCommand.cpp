@@ -3,6 +3,9 @@
 #include "exchange/TableExport.h"
 #include "platform/base/PlatformError.h"
 #include "platform/csv/CsvWriter.h"
+#include "platform/csv/ExportTarget.h"
+
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +13,8 @@
 
 void exportTableCommand(const QString &tablePath, const QString &outPath)
 {
+    if (!outPath.isEmpty())
+        csv::refuseTableAsTarget(outPath, QFileInfo(tablePath).absolutePath());
     csv::Writer writer;
     exchange::exportTable(tablePath, writer);
     if (!outPath.isEmpty()) {

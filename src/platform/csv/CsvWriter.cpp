@@ -13,13 +13,29 @@ bool needsQuotes(QByteArrayView utf8)
     return std::any_of(utf8.begin(), utf8.end(), special) || utf8.startsWith(' ') || utf8.endsWith(' ');
 }
 
+bool startsLikeFormula(QByteArrayView utf8)
+{
+    qsizetype at = 0;
+    while (at < utf8.size() && utf8[at] == '\'')
+        ++at; // an apostrophe the import would take off is guarded too, so that it comes back
+    if (at == utf8.size())
+        return false;
+    const char first = utf8[at];
+    return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
+}
+
 void appendField(QByteArray &line, QByteArrayView utf8)
 {
+    const bool guarded = startsLikeFormula(utf8);
     if (!needsQuotes(utf8)) {
+        if (guarded)
+            line.append('\'');
         line.append(utf8);
         return;
     }
     line.append('"');
+    if (guarded)
+        line.append('\'');
     for (qsizetype from = 0;;) {
         const qsizetype quote = utf8.indexOf('"', from);
         if (quote < 0) {
