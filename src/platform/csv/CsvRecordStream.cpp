@@ -79,6 +79,12 @@ private:
     bool m_afterCr = false;
 };
 
+QString longRecord()
+{
+    return QStringLiteral("a record is longer than %1 MB, the most one may hold")
+        .arg(RecordStream::LongestRecord / (1024 * 1024));
+}
+
 } // namespace
 
 RecordStream::RecordStream(QIODevice &device, qint64 limit) : m_device(device), m_limit(limit)
@@ -111,8 +117,7 @@ bool RecordStream::fill()
         m_recordStart = 0;
     }
     if (m_buffer.size() > LongestRecord)
-        return fail(m_line, QStringLiteral("a record is longer than %1 MB, the most one may hold")
-                                .arg(LongestRecord / (1024 * 1024)));
+        return fail(m_line, longRecord());
     const qsizetype before = m_buffer.size();
     m_buffer.resize(before + PieceBytes);
     const qint64 count = m_device.read(m_buffer.data() + before, PieceBytes);
@@ -243,6 +248,8 @@ bool RecordStream::next(RawRecord &record)
         if (m_failed)
             return false;
         record.fields.append(std::move(field));
+        if (m_at - m_recordStart > LongestRecord)
+            return fail(record.line, longRecord());
         const int byte = peek();
         if (m_failed)
             return false;
