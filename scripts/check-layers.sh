@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when an #include crosses a floor the wrong way, so that the layout cannot decay:
-#   src/platform/   includes only the platform; its core pieces (base, dbase, serial, registry, csv, archive)
+#   src/platform/   includes only the platform; its core pieces (base, files, dbase, serial, registry, csv, archive)
 #                   include no widget pieces (ui, dbcontrols, shell)
 #   src/state/      the platform and itself
 #   src/link/       the platform, state and itself
@@ -9,7 +9,7 @@
 #   src/backup/     the platform, state and itself
 #   src/card/       the platform, state, link, register and itself
 #   src/issuing/    the platform, state, link, card, records, register and itself
-#   src/exchange/   the platform, state, records and itself (import and export)
+#   src/exchange/   the platform, state, records, register and itself (import and export)
 #   src/overview/   the platform, state, records and itself (find a user, the rights overview)
 #   src/app/        everything
 #   tools/          anything but app/
@@ -21,9 +21,9 @@ cd "$root"
 
 allowed() { # folder of the including file -> the include prefixes it may use
   case "$1" in
-    src/platform/base | src/platform/dbase | src/platform/serial | src/platform/registry | \
+    src/platform/base | src/platform/files | src/platform/dbase | src/platform/serial | src/platform/registry | \
       src/platform/csv | src/platform/archive)
-      echo "platform/base platform/dbase platform/serial platform/registry platform/csv platform/archive" ;;
+      echo "platform/base platform/files platform/dbase platform/serial platform/registry platform/csv platform/archive" ;;
     src/platform/*) echo "platform" ;;
     src/state) echo "platform state" ;;
     src/link) echo "platform state link" ;;
@@ -32,7 +32,7 @@ allowed() { # folder of the including file -> the include prefixes it may use
     src/backup) echo "platform state backup" ;;
     src/card) echo "platform state link register card" ;;
     src/issuing) echo "platform state link card records register issuing" ;;
-    src/exchange) echo "platform state records exchange" ;;
+    src/exchange) echo "platform state records register exchange" ;;
     src/overview) echo "platform state records overview" ;;
     src/app) echo "platform state link card records register issuing backup exchange overview app" ;;
     tools/*) echo "platform state link card records register issuing backup exchange overview tools" ;;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStringList>
 
 namespace fullsize {
 
@@ -69,6 +70,24 @@ void generateTables(const QString &dir, int userCount)
         users.post();
     }
     users.close();
+}
+
+QByteArray staffCsv(int rows)
+{
+    const QStringList surnames = {QStringLiteral("Nowak"), QStringLiteral("Wójcik"),
+                                  QStringLiteral("Łukasiewicz"), QStringLiteral("Kowalczyk"),
+                                  QStringLiteral("Żurawska")};
+    const QStringList names = {QStringLiteral("Anna"), QStringLiteral("Józef"), QStringLiteral("Małgorzata"),
+                               QStringLiteral("Świętosław")};
+    QString text = QStringLiteral("\uFEFFSURNAME;NAME;GROUP;INFO\r\n");
+    for (int row = 0; row < rows; ++row) {
+        text += surnames[row % surnames.size()] + QString::number(row) + QLatin1Char(';') +
+                names[row % names.size()] + QStringLiteral(";Group %1;").arg(row % GroupCount + 1);
+        if (row % 4 == 0)
+            text += QStringLiteral("\"badge %1; desk %2\r\nsecond floor\"").arg(row).arg(row % 97);
+        text += QStringLiteral("\r\n");
+    }
+    return text.toUtf8();
 }
 
 } // namespace fullsize

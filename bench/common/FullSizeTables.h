@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace fullsize {
@@ -13,5 +14,10 @@ constexpr int LargestUserCount = 65535;
 // readers. Stores without waiting for the disk at every record: it makes data, not a test of crash
 // safety. Throws PlatformError.
 void generateTables(const QString &dir, int userCount);
+
+// A staff list to import, rows users as UTF-8 CSV with a byte order mark and semicolons: surnames
+// and names with Polish letters, every group used, a note on every fourth user with a separator and
+// a line break inside its quotes.
+QByteArray staffCsv(int rows);
 
 } // namespace fullsize

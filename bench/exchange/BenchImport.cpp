@@ -22,26 +22,6 @@ namespace {
 
 constexpr int kRows = fullsize::LargestUserCount;
 
-// Surnames and names with Polish letters, every group used, a note on every fourth user, a few of
-// them quoted with a separator and a line break inside.
-QByteArray staffList()
-{
-    const QStringList surnames = {QStringLiteral("Nowak"), QStringLiteral("Wójcik"),
-                                  QStringLiteral("Łukasiewicz"), QStringLiteral("Kowalczyk"),
-                                  QStringLiteral("Żurawska")};
-    const QStringList names = {QStringLiteral("Anna"), QStringLiteral("Józef"), QStringLiteral("Małgorzata"),
-                               QStringLiteral("Świętosław")};
-    QString text = QStringLiteral("\uFEFFSURNAME;NAME;GROUP;INFO\r\n");
-    for (int row = 0; row < kRows; ++row) {
-        text += surnames[row % surnames.size()] + QString::number(row) + QLatin1Char(';') +
-                names[row % names.size()] + QStringLiteral(";Group %1;").arg(row % fullsize::GroupCount + 1);
-        if (row % 4 == 0)
-            text += QStringLiteral("\"badge %1; desk %2\r\nsecond floor\"").arg(row).arg(row % 97);
-        text += QStringLiteral("\r\n");
-    }
-    return text.toUtf8();
-}
-
 double elapsedMs(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
@@ -54,7 +34,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 3;
     try {
-        const QByteArray csv = staffList();
+        const QByteArray csv = fullsize::staffCsv(kRows);
         std::vector<double> parse, check, append, whole;
         for (int run = 0; run < runs; ++run) {
             QTemporaryDir dir;

@@ -3,6 +3,7 @@
 #include "backup/ArchiveNames.h"
 #include "backup/TableBackup.h"
 #include "platform/base/PlatformError.h"
+#include "platform/files/SafeFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,8 +14,7 @@ namespace backup {
 QString takeAutomaticBackup(const QString &workingDirectory)
 {
     const QString folder = backupFolder(workingDirectory);
-    if (!QDir().mkpath(folder))
-        throw PlatformError(QStringLiteral("Cannot make the folder %1").arg(folder));
+    files::makeFolder(folder, 0700); // the archives hold personal data
     const QString path = unusedPath(folder, automaticArchiveName(QDateTime::currentDateTime()));
     backupTables(workingDirectory, path);
 

@@ -1,31 +1,27 @@
 #pragma once
 
+#include "platform/files/SafeFile.h"
+
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 namespace backup {
 
-// A file written beside its target under a temporary name and flushed to the disk, then moved into
-// place by a rename, so that a crash or a full disk leaves either no file or a complete one. The
+// A file written whole beside its target through the platform's file writer, then moved into place
+// by replaceTarget(), so that several files can be staged before the first one takes its place. The
 // temporary file is removed when the object goes without having been committed. Every failure is a
-// PlatformError naming the target and the system's cause.
+// PlatformError naming the target, the step and the system's cause.
 class StagedFile {
 public:
     StagedFile(const QString &target, const QByteArray &data, int mode);
-    ~StagedFile();
-    StagedFile(const StagedFile &) = delete;
-    StagedFile &operator=(const StagedFile &) = delete;
-
-    void replaceTarget(); // renames over whatever the target is
-    void createTarget();  // refuses when the target exists: nothing is ever overwritten
+    void replaceTarget(); // renames over whatever the target is (a link is replaced, never followed)
 
 private:
-    QString m_target;
-    QByteArray m_temporary; // encoded path; empty once committed
+    std::unique_ptr<files::SafeFile> m_file;
 };
 
-// Flushes a folder's entries (a rename into it) to the disk.
-void syncFolder(const QString &folder);
+using files::syncFolder;
 
 // A whole file's bytes; throws PlatformError naming the file and the cause.
 QByteArray readWholeFile(const QString &path);

@@ -7,6 +7,7 @@
 #include "platform/archive/TarFormat.h"
 #include "platform/base/PlatformError.h"
 #include "platform/dbase/FileLock.h"
+#include "platform/files/SafeFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -99,8 +100,7 @@ QString resolveArchivePath(const QString &workingDirectory, const QString &archi
     const QString name = datedArchiveName(QDateTime::currentDateTime());
     if (archivePath.isEmpty()) {
         const QString folder = backupFolder(workingDirectory);
-        if (!QDir().mkpath(folder))
-            throw PlatformError(QStringLiteral("Cannot make the folder %1").arg(folder));
+        files::makeFolder(folder, 0700); // the archives hold personal data
         return unusedPath(folder, name);
     }
     if (QFileInfo(archivePath).isDir())
@@ -164,10 +164,10 @@ BackupResult backupTables(const QString &workingDirectory, const QString &archiv
 
     const QString target = resolveArchivePath(workingDirectory, archivePath);
     {
-        StagedFile staged(target, archive::writeTar(members), ArchiveMode);
-        staged.createTarget();
+        files::SafeFile archive(target, ArchiveMode, files::ExistingTarget::Refuse);
+        archive.write(archive::writeTar(members));
+        archive.commit();
     }
-    syncFolder(QFileInfo(target).absolutePath());
 
     // The archive as the disk has it, checked against the manifest before the backup counts as done.
     try {

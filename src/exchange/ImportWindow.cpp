@@ -25,7 +25,10 @@ QString summaryOf(const exchange::ImportPreview &preview, const QString &fileNam
                        .arg(users == 1 ? QStringLiteral("user") : QStringLiteral("users"))
                        .arg(errors)
                        .arg(errors == 1 ? QStringLiteral("error") : QStringLiteral("errors"))
-                       .arg(preview.encoding, QString(preview.separator));
+                       .arg(preview.encodingNote.isEmpty()
+                                ? preview.encoding
+                                : QStringLiteral("%1 since %2").arg(preview.encoding, preview.encodingNote),
+                            QString(preview.separator));
     if (!preview.ignoredColumns.isEmpty())
         text +=
             QStringLiteral("; columns left out: %1").arg(preview.ignoredColumns.join(QStringLiteral(", ")));

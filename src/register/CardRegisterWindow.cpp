@@ -2,6 +2,7 @@
 
 #include "platform/base/PlatformError.h"
 #include "platform/csv/CsvWriter.h"
+#include "platform/csv/ExportTarget.h"
 #include "platform/ui/HandlerGuard.h"
 #include "register/CardRegister.h"
 #include "register/CardRegisterModel.h"
@@ -168,6 +169,8 @@ void CardRegisterWindow::showCardsOutThere(int row)
 
 void CardRegisterWindow::exportClicked()
 {
+    if (!exportRow)
+        return;
     const QString path =
         chooseExportFile(QDir(m_workingDirectory).filePath(QStringLiteral("card-register.csv")));
     if (!path.isEmpty())
@@ -176,9 +179,12 @@ void CardRegisterWindow::exportClicked()
 
 void CardRegisterWindow::exportTo(const QString &path) const
 {
+    if (!exportRow)
+        throw PlatformError(QStringLiteral("The card register cannot be exported from here."));
+    csv::refuseTableAsTarget(path, m_workingDirectory);
     csv::Writer writer;
-    writer.add(m_model->headerTitles());
+    writer.add(exportHeader);
     for (int row = 0; row < m_model->rowCount(); ++row)
-        writer.add(m_model->rowTexts(row));
+        writer.add(exportRow(m_model->cardAt(row)));
     writer.save(path);
 }

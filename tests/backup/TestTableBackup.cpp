@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <sys/stat.h>
+
 
 using archive::TarMember;
 
@@ -204,8 +206,19 @@ private slots:
         }
         QCOMPARE(message, QStringLiteral("Cannot write %1: File too large").arg(target));
         QCOMPARE(
-            QDir(folder.dir().path()).entryList({QStringLiteral("full.tar*")}, QDir::Files | QDir::Hidden),
+            QDir(folder.dir().path()).entryList({QStringLiteral("*full.tar*")}, QDir::Files | QDir::Hidden),
             QStringList());
+    }
+
+    // The archives and their folder hold personal data: the owner's only, whatever the umask.
+    void backupsFolderAndArchiveAreTheOwnersOnly()
+    {
+        BackupFolder folder;
+        const mode_t previous = ::umask(0);
+        const QString archive = backup::takeAutomaticBackup(folder.dir().path());
+        ::umask(previous);
+        QCOMPARE(QFile::permissions(folder.path(QStringLiteral("backups"))) & 0x0777, QFile::Permissions(0x0700));
+        QCOMPARE(QFile::permissions(archive) & 0x0777, QFile::Permissions(0x0600));
     }
 
     void automaticBackupsKeepTheLastTen()

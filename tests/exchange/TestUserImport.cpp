@@ -1,6 +1,8 @@
 // Users from CSV files: each file's preview (every row as it would be stored, every error with its
 // line) and what the import then leaves in the users table.
+#include "exchange/TableExport.h"
 #include "exchange/UserImport.h"
+#include "platform/csv/CsvWriter.h"
 #include "platform/base/PlatformError.h"
 #include "platform/dbase/Table.h"
 #include "platform/dbase/TableFixture.h"
@@ -16,7 +18,7 @@ void prepare(const TableFolder &folder, qint64 largest)
 {
     Table groups(folder.groups());
     groups.open();
-    for (const char *name : {"Staff", "Guests", "Zarząd"}) {
+    for (const char *name : {"Staff", "Guests", "Zarząd", ""}) { // a group without a name too
         groups.insert();
         groups.fieldByName(QStringLiteral("NAME")).setAsString(QString::fromUtf8(name));
         groups.post();
@@ -86,7 +88,58 @@ private slots:
     void previewAndOutcome();
     void failedAppendLeavesTableAsItWas_data();
     void failedAppendLeavesTableAsItWas();
+    void exportImportsBackByteForByte();
 };
+
+// Users with texts a spreadsheet would take for formulas, quotes, commas, Polish letters and a
+// multi-line note, exported and imported (the command line's way) into an empty users table: the
+// new table's export is the same file, byte for byte.
+void TestUserImport::exportImportsBackByteForByte()
+{
+    const QStringList groupNames{QStringLiteral("Staff"), QStringLiteral("=HYPERLINK(\"x\")")};
+    const auto folderWithGroups = [&](const TableFolder &folder) {
+        Table groups(folder.groups());
+        groups.open();
+        for (const QString &name : groupNames) {
+            groups.insert();
+            groups.fieldByName(QStringLiteral("NAME")).setAsString(name);
+            groups.post();
+        }
+    };
+    TableFolder source;
+    folderWithGroups(source);
+    {
+        Table users(source.users());
+        users.open();
+        addUser(users, {1, QStringLiteral("=1+1"), QStringLiteral("@SUM(A1)"), groupNames[1], 0,
+                        QStringLiteral("-2+3")});
+        addUser(users, {2, QStringLiteral("'=2+2"), QStringLiteral("+48 600"), groupNames[0], 0,
+                        QStringLiteral("=cmd|' /C calc'!A0\r\nsecond line")});
+        addUser(users, {3, QStringLiteral("O'Brien, \"Jr\""), QStringLiteral("Łucja"), groupNames[0], 0,
+                        QStringLiteral("'plain")});
+        addUser(users, {4, QStringLiteral("-"), QStringLiteral("''"), groupNames[1]});
+    }
+    csv::Writer exported;
+    exchange::exportTable(source.users(), exported);
+    QVERIFY(exported.bytes().contains("\r\n1,'=1+1,'@SUM(A1),\"'=HYPERLINK(\"\"x\"\")\",0,'-2+3\r\n"));
+    const QString file = source.path(QStringLiteral("users.csv"));
+    exported.save(file);
+
+    TableFolder target;
+    folderWithGroups(target);
+    Table groups(target.groups());
+    groups.open();
+    Table users(target.users());
+    users.open();
+    const exchange::ImportSummary checked =
+        exchange::checkUserImportFile(file, users, exchange::groupNames(groups));
+    QVERIFY2(checked.canImport(), qPrintable(checked.problems.value(0).text));
+    QCOMPARE(exchange::importUsersFromFile(users, file, exchange::groupNames(groups), checked), 4);
+    users.close();
+    csv::Writer again;
+    exchange::exportTable(target.users(), again);
+    QCOMPARE(again.bytes(), exported.bytes());
+}
 
 void TestUserImport::previewAndOutcome_data()
 {
@@ -103,7 +156,7 @@ void TestUserImport::previewAndOutcome_data()
         << QStringList{};
     QTest::newRow("semicolon, Windows-1250, any column order and case, other columns ignored")
         << QByteArray("group;Phone;Name;surname\r\nZarz\xB9\x64;555;\xA3ucja; \xAF\xF3\xB3w \r\n")
-        << qint64(1) << "Windows-1250" << QStringList{QStringLiteral("2:2|Żółw|Łucja|Zarząd|")}
+        << qint64(1) << "Windows-1250 (line 2 is not UTF-8)" << QStringList{QStringLiteral("2:2|Żółw|Łucja|Zarząd|")}
         << QStringList{};
     QTest::newRow("UTF-8 without BOM, quoted separators and line breaks, blank rows skipped")
         << QStringLiteral("SURNAME;NAME;GROUP;INFO\n\"Nowak; Jr\";\"Anna \"\"Ania\"\"\";Zarząd;\"line "
@@ -160,6 +213,43 @@ void TestUserImport::previewAndOutcome_data()
         << QByteArray("SURNAME,NAME,GROUP\nA,a,Staff\nB,\"b\n,Staff\n") << qint64(1) << "UTF-8"
         << QStringList{"2:2|A|a|Staff|"}
         << QStringList{"3: A field that opens with a double quote is never closed."};
+    // Stored as typed or refused: encodings, control characters, empty names and groups.
+    QTest::newRow("Windows-1250: the line that is not UTF-8 said, a byte without a character refused")
+        << QByteArray("SURNAME,NAME,GROUP\nA,a,Staff\nB\x81,b,Staff\n\xA3\xF3" "d\x9F,c,Staff\n") << qint64(1)
+        << "Windows-1250 (line 3 is not UTF-8)"
+        << QStringList{"2:2|A|a|Staff|", QStringLiteral("3:3|B\u0081|b|Staff|"), QStringLiteral("4:4|Łódź|c|Staff|")}
+        << QStringList{"3: SURNAME: the byte 0x81 has no character in Windows-1250, which the file is read as "
+                       "(line 3 is not UTF-8)."};
+    QTest::newRow("mixed encodings: the UTF-8 row refused, never stored as mojibake")
+        << QByteArray("SURNAME,NAME,GROUP,INFO\n\xC5\x81\xC3\xB3" "d\xC5\xBA,Ewa,Staff,\nW\xF3jcik,Jan,Staff,"
+                      "\xE2\x80\x9Ehi\xE2\x80\x9D\n")
+        << qint64(1) << "Windows-1250 (line 3 is not UTF-8)"
+        << QStringList{QStringLiteral("2:2|Ĺ\u0081ĂłdĹş|Ewa|Staff|"), QStringLiteral("3:3|Wójcik|Jan|Staff|â€žhiâ€ť")}
+        << QStringList{"2: SURNAME is written in UTF-8, but the file is read as Windows-1250 (line 3 is not "
+                       "UTF-8): save the whole file in one encoding.",
+                       "3: INFO is written in UTF-8, but the file is read as Windows-1250 (line 3 is not UTF-8): "
+                       "save the whole file in one encoding."};
+    QTest::newRow("control characters, line breaks in INFO only")
+        << QByteArrayLiteral("SURNAME,NAME,GROUP,INFO\nA\tB,a,Staff,\nC,c\x00,Staff,\nD,d, Staff\x7F,\n"
+                             "E,e,Staff,\"two\r\nlines\"\nF,\"\x01\",Staff,\nG,g,Staff,tab\there\n")
+        << qint64(1) << "UTF-8"
+        << QStringList{"2:2|A\tB|a|Staff|", QStringLiteral("3:3|C|c\u0000|Staff|"),
+                       QStringLiteral("4:4|D|d|Staff\u007F|"), "5:5|E|e|Staff|two\r\nlines",
+                       QStringLiteral("7:6|F|\u0001|Staff|"), "8:7|G|g|Staff|tab\there"}
+        << QStringList{"2: SURNAME holds the control character U+0009 (TAB).",
+                       "3: NAME holds the control character U+0000 (NUL).",
+                       "4: GROUP holds the control character U+007F.",
+                       "4: No group is named \"Staff\u007F\".",
+                       "7: NAME holds the control character U+0001.",
+                       "8: INFO holds the control character U+0009 (TAB)."};
+    QTest::newRow("no name at all, empty group though a group has an empty name")
+        << QByteArray("SURNAME,NAME,GROUP\n , ,Staff\nA,,Staff\n,b,Staff\nC,c,\n") << qint64(1) << "UTF-8"
+        << QStringList{"2:2|||Staff|", "3:3|A||Staff|", "4:4||b|Staff|", "5:5|C|c||"}
+        << QStringList{"2: SURNAME and NAME are both empty.", "5: GROUP is empty."};
+    QTest::newRow("an export's formula guard taken off")
+        << QByteArray("SURNAME,NAME,GROUP,INFO\n'=1+1,'@SUM(1),Staff,'-2+3\n''=2+2,'+48,Staff,'plain\n")
+        << qint64(1) << "UTF-8"
+        << QStringList{"2:2|=1+1|@SUM(1)|Staff|-2+3", "3:3|'=2+2|+48|Staff|'plain"} << QStringList{};
     QTest::newRow("empty file") << QByteArray("\xEF\xBB\xBF") << qint64(1) << "UTF-8" << QStringList{}
                                 << QStringList{"1: The file is empty: it needs a header row with the columns "
                                                "SURNAME, NAME and GROUP."};
@@ -186,7 +276,7 @@ void TestUserImport::previewAndOutcome()
 
     const exchange::ImportPreview preview =
         exchange::previewUserImport(csv, users, exchange::groupNames(groups));
-    QCOMPARE(preview.encoding, encoding);
+    QCOMPARE(preview.encodingText(), encoding);
     QCOMPARE(shownRows(preview), rows);
     QCOMPARE(shownProblems(preview), problems);
     QCOMPARE(preview.canImport(), problems.isEmpty());

@@ -3,6 +3,8 @@
 #include "platform/dbase/TableFixture.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -33,7 +35,46 @@ private slots:
     void exitStatusAndMessages_data();
     void exitStatusAndMessages();
     void refusedWhileTheProgramHoldsTheTables();
+    void endlessOrHugeInputIsRefused_data();
+    void endlessOrHugeInputIsRefused();
 };
+
+void TestUserImportCommand::endlessOrHugeInputIsRefused_data()
+{
+    QTest::addColumn<QString>("input"); // HUGE: a sparse file past the limit; a path otherwise
+    QTest::addColumn<QString>("err");
+    QTest::newRow("/dev/zero") << "/dev/zero"
+                               << "dorvane-tables: /dev/zero is not a regular file: an import reads a CSV file. No "
+                                  "user was imported.\n";
+    QTest::newRow("a folder") << "/"
+                              << "dorvane-tables: Cannot open /: file to open is a directory. No user was "
+                                 "imported.\n";
+    QTest::newRow("past the limit") << "HUGE"
+                                    << "dorvane-tables: HUGE holds 3072.0 MB: an import reads files of at most 64 MB. "
+                                       "No user was imported.\n";
+}
+
+// Ended at once with the reason, nothing read into memory, the tables as they were.
+void TestUserImportCommand::endlessOrHugeInputIsRefused()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, err);
+    TableFolder folder;
+    const QString huge = folder.path(QStringLiteral("huge.csv"));
+    if (input == QLatin1String("HUGE")) {
+        QFile file(huge);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(3LL * 1024 * 1024 * 1024)); // sparse: no disk space taken
+        input = huge;
+        err.replace(QLatin1String("HUGE"), huge);
+    }
+    const QByteArray before = fileBytes(folder.users());
+    const Run run = importUsers({folder.dir().path(), input});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, err);
+    QCOMPARE(fileBytes(folder.users()), before);
+    QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("backups"))));
+}
 
 void TestUserImportCommand::exitStatusAndMessages_data()
 {
@@ -47,15 +88,22 @@ void TestUserImportCommand::exitStatusAndMessages_data()
     QTest::addColumn<bool>("backedUp");
 
     QTest::newRow("added") << QByteArray("SURNAME;NAME;GROUP\nNowak;Anna;Staff\nLis;Jan;Staff\n") << false
-                           << 0 << "added 2 users to DIR/osoby.dbf, numbers 2 to 3\n"
+                           << 0 << "read FILE as UTF-8\nadded 2 users to DIR/osoby.dbf, numbers 2 to 3\n"
                            << QString() << 3 << true;
     QTest::newRow("errors with their lines")
         << QByteArray("SURNAME,NAME,GROUP\nNowak,Anna,Staff\nLis,Jan,Nobody\nKot,Ewa\n") << false << 1
-        << QString()
+        << "read FILE as UTF-8\n"
         << "FILE:3: No group is named \"Nobody\".\n"
            "FILE:4: The row has 2 fields where the header has 3.\n"
            "FILE:4: GROUP is empty.\n"
            "dorvane-tables: 3 errors; no user was imported.\n"
+        << 1 << false;
+    QTest::newRow("mixed encodings: the encoding said, the UTF-8 row refused")
+        << QByteArray("SURNAME,NAME,GROUP\n\xC5\x81\x6F\xC5\x9B,Ewa,Staff\nW\xF3jcik,Jan,Staff\n") << false << 1
+        << "read FILE as Windows-1250 (line 3 is not UTF-8)\n"
+        << "FILE:2: SURNAME is written in UTF-8, but the file is read as Windows-1250 (line 3 is not UTF-8): "
+           "save the whole file in one encoding.\n"
+           "dorvane-tables: 1 error; no user was imported.\n"
         << 1 << false;
     QTest::newRow("no such file")
         << QByteArray() << false << 1 << QString()
@@ -103,11 +151,12 @@ void TestUserImportCommand::exitStatusAndMessages()
         QDir(folder.path(QStringLiteral("backups"))).entryList({QStringLiteral("auto-dorvane-*.tar")});
     QCOMPARE(archives.size(), backedUp ? 1 : 0);
     QString printed = run.out;
-    if (backedUp) {
+    if (backedUp) { // after the line that names the encoding
         const QString line = QStringLiteral("backed up the tables into %1\n")
                                  .arg(folder.path(QStringLiteral("backups/")) + archives.first());
-        QVERIFY2(printed.startsWith(line), qPrintable(printed));
-        printed.remove(0, line.size());
+        const qsizetype at = printed.indexOf(QLatin1Char('\n')) + 1;
+        QVERIFY2(printed.mid(at).startsWith(line), qPrintable(printed));
+        printed.remove(at, line.size());
     }
     QCOMPARE(printed, placed(out));
     QVERIFY2(run.err.startsWith(placed(err)), qPrintable(run.err));

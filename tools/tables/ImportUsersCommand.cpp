@@ -38,19 +38,21 @@ int importUsersCommand(const QString &dir, const QString &csvPath, QTextStream &
     users.open();
     Table groups(folder.filePath(QStringLiteral("grupa.dbf")));
     groups.open();
-    const exchange::ImportPreview preview =
-        exchange::previewUserImportFile(csvPath, users, exchange::groupNames(groups));
-    if (!preview.canImport()) {
-        for (const exchange::ImportProblem &problem : preview.problems)
+    // Checked row by row without keeping the rows, then read again as they are stored.
+    const QSet<QString> groupNames = exchange::groupNames(groups);
+    const exchange::ImportSummary checked = exchange::checkUserImportFile(csvPath, users, groupNames);
+    out << "read " << csvPath << " as " << checked.encodingText() << '\n';
+    if (!checked.canImport()) {
+        for (const exchange::ImportProblem &problem : checked.problems)
             err << csvPath << ':' << problem.line << ": " << problem.text << '\n';
-        err << "dorvane-tables: " << preview.problems.size()
-            << (preview.problems.size() == 1 ? " error" : " errors") << "; no user was imported.\n";
+        err << "dorvane-tables: " << checked.problems.size()
+            << (checked.problems.size() == 1 ? " error" : " errors") << "; no user was imported.\n";
         return 1;
     }
     // An import rewrites many records at once: the tables are backed up first.
     const QString archive = backup::takeAutomaticBackup(dir);
     out << "backed up the tables into " << archive << '\n';
-    const int count = exchange::importUsers(users, preview);
+    const int count = exchange::importUsersFromFile(users, csvPath, groupNames, checked);
     const qint64 last = exchange::largestNumber(users);
     out << "added " << count << (count == 1 ? " user" : " users") << " to " << usersPath << ", numbers "
         << last - count + 1 << " to " << last << '\n';

@@ -224,7 +224,7 @@ int DbfFile::appendRecord(const QByteArray &bytes, FileWriter &writer)
     return row;
 }
 
-int DbfFile::appendRecords(const QByteArray &records, FileWriter &writer)
+int DbfFile::appendRecords(QByteArray records, FileWriter &writer)
 {
     Q_ASSERT(m_header.recordLength > 0 && records.size() % m_header.recordLength == 0);
     const int first = m_rows;
@@ -236,10 +236,9 @@ int DbfFile::appendRecords(const QByteArray &records, FileWriter &writer)
     const QDate today = QDate::currentDate();
     const QByteArray dateAndCount = DbfHeader::dateAndCount(today, static_cast<quint32>(first + count));
     try {
-        QByteArray bytes;
-        bytes.reserve(records.size() + 1);
-        bytes.append(records).append('\x1A');
-        writer.write(m_file, position, bytes);
+        records.append('\x1A'); // written with the end mark, in place: a large append is not copied
+        writer.write(m_file, position, records);
+        records.chop(1);
         writer.flush(m_file);
         writer.write(m_file, 1, dateAndCount);
         writer.flush(m_file);
@@ -275,6 +274,7 @@ void DbfFile::putBack(qint64 position, const QByteArray &dateAndCount, FileWrite
 void DbfFile::takeAppended(const QByteArray &records, const QByteArray &dateAndCount, QDate today)
 {
     memcpy(m_image.data() + 1, dateAndCount.constData(), dateAndCount.size());
+    m_image.reserve(m_image.size() + records.size()); // exactly: no room to spare for a large append
     m_image.append(records);
     // The end mark now follows the new records, over the start of whatever followed the old last one.
     m_tail = QByteArray("\x1A") + m_tail.mid(records.size() + 1);

@@ -75,7 +75,7 @@ public:
     // mark in one write (flushed), then the header's date and count once (flushed). Returns the first
     // new row. When a step fails the file is put back byte for byte as it was and the error goes on
     // (as PutBackFailed when that fails too).
-    int appendRecords(const QByteArray &records, FileWriter &writer);
+    int appendRecords(QByteArray records, FileWriter &writer);
     // Marks a row deleted by writing its one flag byte (flushed).
     void markDeleted(int row, FileWriter &writer);
 

@@ -2,6 +2,7 @@
 
 #include "platform/base/PlatformError.h"
 #include "platform/dbase/FileWriter.h"
+#include "platform/files/SafeFile.h"
 
 #include <QFileInfo>
 #include <QtEndian>
@@ -55,11 +56,7 @@ void MemoFile::create(const QString &path, MemoKind kind, int blockSize)
         data[19] = 0x01;
         qToLittleEndian<quint16>(static_cast<quint16>(blockSize), data + 20);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw PlatformError(QStringLiteral("Cannot create %1: %2.").arg(path, file.errorString()));
-    FileWriter::standard().write(file, 0, header);
-    FileWriter::standard().flush(file);
+    files::writeFileAtomically(path, header, 0600, files::ExistingTarget::Refuse);
 }
 
 QString MemoFile::fileName() const
@@ -274,21 +271,31 @@ MemoFile::Mark MemoFile::mark() const
 
 QList<quint32> MemoFile::appendAll(const QList<QByteArray> &memos, FileWriter &writer)
 {
+    // Written in pieces of about a megabyte past the next free block, which moves only once all are
+    // on the disk: a crash before leaves blocks nobody points at, and memory stays bounded.
+    constexpr qsizetype Piece = 1024 * 1024;
     const quint32 first = static_cast<quint32>(qMax<qint64>(blockCount(), 1));
     QList<quint32> blocks;
     blocks.reserve(memos.size());
     QByteArray stored;
+    qint64 position = qint64(first) * m_blockSize;
     qint64 next = first;
-    for (const QByteArray &memo : memos) {
-        blocks.append(static_cast<quint32>(next));
-        stored.append(storedForm(memo));
-        next = first + stored.size() / m_blockSize;
-    }
-    if (next > 0xFFFFFFFFll)
-        throw PlatformError(QStringLiteral("The memo file %1 is full.").arg(fileName()));
     const Mark before = mark();
     try {
-        writer.write(m_file, qint64(first) * m_blockSize, stored);
+        for (const QByteArray &memo : memos) {
+            blocks.append(static_cast<quint32>(next));
+            stored.append(storedForm(memo));
+            next = (position + stored.size()) / m_blockSize;
+            if (next > 0xFFFFFFFFll)
+                throw PlatformError(QStringLiteral("The memo file %1 is full.").arg(fileName()));
+            if (stored.size() >= Piece) {
+                writer.write(m_file, position, stored);
+                position += stored.size();
+                stored.clear();
+            }
+        }
+        if (!stored.isEmpty())
+            writer.write(m_file, position, stored);
         writer.flush(m_file);
         writeNextFree(static_cast<quint32>(next), writer);
     } catch (const PlatformError &error) {

@@ -370,9 +370,8 @@ void Table::appendRecords(int count, const std::function<void(int)> &fill)
     if (count <= 0)
         return;
     QByteArray records;
-    records.reserve(qsizetype(count) * d->store.header().recordLength);
-    QList<QHash<int, QString>> memos;
-    memos.reserve(count);
+    records.reserve(qsizetype(count) * d->store.header().recordLength + 1); // and the end mark
+    QList<dbf::TableStore::NewMemo> memos; // only those set: most new records have none
     int first = -1;
     try {
         for (int i = 0; i < count; ++i) {
@@ -381,7 +380,9 @@ void Table::appendRecords(int count, const std::function<void(int)> &fill)
             fill(i);
             d->buffer[0] = ' ';
             records.append(d->buffer);
-            memos.append(std::exchange(d->memoEdits, {}));
+            for (auto it = d->memoEdits.constBegin(); it != d->memoEdits.constEnd(); ++it)
+                memos.append({i, it.key(), it.value()});
+            d->memoEdits.clear();
         }
         d->buffer.clear();
         setState(State::Browse);

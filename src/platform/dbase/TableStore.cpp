@@ -226,7 +226,7 @@ int TableStore::store(int row, QByteArray record, const QHash<int, QString> &mem
     return row;
 }
 
-int TableStore::appendRecords(QByteArray records, const QList<QHash<int, QString>> &memos, FileWriter &writer)
+int TableStore::appendRecords(QByteArray records, const QList<NewMemo> &memos, FileWriter &writer)
 {
     struct Pointer {
         qsizetype at; // offset of the memo field in records
@@ -235,27 +235,25 @@ int TableStore::appendRecords(QByteArray records, const QList<QHash<int, QString
     QList<QByteArray> texts;
     QList<Pointer> pointers;
     const qsizetype recordLength = header().recordLength;
-    for (qsizetype i = 0; i < memos.size(); ++i) {
-        for (auto it = memos[i].constBegin(); it != memos[i].constEnd(); ++it) {
-            const FieldDef &def = field(it.key());
-            const qsizetype at = i * recordLength + def.offset;
-            if (it.value().isEmpty()) {
-                const QByteArray empty = codec::encodeMemoPointer(0, def.length);
-                memcpy(records.data() + at, empty.constData(), def.length);
-                continue;
-            }
-            if (!m_memo)
-                fieldError(it.key(), m_memoProblem.isEmpty() ? QStringLiteral("the table has no memo file")
-                                                             : m_memoProblem);
-            const std::optional<QByteArray> bytes = m_codePage.encode(it.value());
-            if (!bytes)
-                fieldError(it.key(), memoEncodingError(it.value()));
-            texts.append(*bytes);
-            pointers.append({at, def.length});
+    for (const NewMemo &memo : memos) {
+        const FieldDef &def = field(memo.position);
+        const qsizetype at = memo.record * recordLength + def.offset;
+        if (memo.text.isEmpty()) {
+            const QByteArray empty = codec::encodeMemoPointer(0, def.length);
+            memcpy(records.data() + at, empty.constData(), def.length);
+            continue;
         }
+        if (!m_memo)
+            fieldError(memo.position, m_memoProblem.isEmpty() ? QStringLiteral("the table has no memo file")
+                                                              : m_memoProblem);
+        const std::optional<QByteArray> bytes = m_codePage.encode(memo.text);
+        if (!bytes)
+            fieldError(memo.position, memoEncodingError(memo.text));
+        texts.append(*bytes);
+        pointers.append({at, def.length});
     }
     if (texts.isEmpty())
-        return m_file.appendRecords(records, writer);
+        return m_file.appendRecords(std::move(records), writer);
 
     const MemoFile::Mark before = m_memo->mark();
     const QList<quint32> blocks = m_memo->appendAll(texts, writer);
@@ -264,7 +262,7 @@ int TableStore::appendRecords(QByteArray records, const QList<QHash<int, QString
         memcpy(records.data() + pointers[k].at, pointer.constData(), pointers[k].length);
     }
     try {
-        return m_file.appendRecords(records, writer);
+        return m_file.appendRecords(std::move(records), writer);
     } catch (const PutBackFailed &) {
         throw; // the records may still be counted: their memos stay
     } catch (const PlatformError &error) {

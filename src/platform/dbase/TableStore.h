@@ -67,10 +67,16 @@ public:
     // Stores record bytes at row (or appends when row < 0) after appending the given memos and
     // pointing the record at them. Returns the row. Nothing in memory changes if a step fails.
     int store(int row, QByteArray record, const QHash<int, QString> &memos, FileWriter &writer);
-    // Appends whole records (their bytes one after another) with their memos (one hash per record):
-    // every memo in one write, then every record in one write, then the count. Returns the first new
-    // row. When a step fails both files are put back byte for byte and nothing in memory changes.
-    int appendRecords(QByteArray records, const QList<QHash<int, QString>> &memos, FileWriter &writer);
+    // A memo of a new record: the record (from 0 among the new ones), the field's position, the text.
+    struct NewMemo {
+        int record;
+        int position;
+        QString text;
+    };
+    // Appends whole records (their bytes one after another) with their memos: every memo in one
+    // write, then every record in one write, then the count. Returns the first new row. When a step
+    // fails both files are put back byte for byte and nothing in memory changes.
+    int appendRecords(QByteArray records, const QList<NewMemo> &memos, FileWriter &writer);
     void markDeleted(int row, FileWriter &writer) { m_file.markDeleted(row, writer); }
 
     // The bytes a memo text becomes, or an error text.

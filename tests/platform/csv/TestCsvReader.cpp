@@ -1,5 +1,6 @@
 // CSV files as spreadsheets save them, read back field by field with the line each record starts on.
 #include "platform/csv/CsvReader.h"
+#include "platform/csv/CsvWriter.h"
 
 #include <QTest>
 
@@ -24,6 +25,10 @@ private slots:
     void readsRecords();
     void stopsAtFault_data();
     void stopsAtFault();
+    void readsAcrossPieces_data();
+    void readsAcrossPieces();
+    void formulaGuardComesOffAgain_data();
+    void formulaGuardComesOffAgain();
 };
 
 void TestCsvReader::readsRecords_data()
@@ -101,6 +106,79 @@ void TestCsvReader::stopsAtFault()
     QCOMPARE(document.errorLine, errorLine);
     QCOMPARE(document.error, error);
     QCOMPARE(shown(document), records);
+}
+
+
+// A text a spreadsheet would take for a formula is written with an apostrophe in front (and one more
+// in front of apostrophes that precede such a text), and reading takes exactly that one off again.
+void TestCsvReader::formulaGuardComesOffAgain_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("field");
+    QTest::newRow("equals") << "=1+1" << QByteArray("'=1+1");
+    QTest::newRow("plus") << "+48 600" << QByteArray("'+48 600");
+    QTest::newRow("minus") << "-2" << QByteArray("'-2");
+    QTest::newRow("at") << "@SUM(A1)" << QByteArray("'@SUM(A1)");
+    QTest::newRow("tab") << "\tx" << QByteArray("'\tx");
+    QTest::newRow("carriage return, quoted") << "\rx" << QByteArray("\"'\rx\"");
+    QTest::newRow("quoted for its comma") << "=A1,B1" << QByteArray("\"'=A1,B1\"");
+    QTest::newRow("guarded already") << "'=2+2" << QByteArray("''=2+2");
+    QTest::newRow("apostrophe before text") << "'plain" << QByteArray("'plain");
+    QTest::newRow("apostrophes only") << "''" << QByteArray("''");
+    QTest::newRow("inside") << "a=b-c" << QByteArray("a=b-c");
+    QTest::newRow("leading blank") << " =x" << QByteArray("\" =x\"");
+    QTest::newRow("empty") << "" << QByteArray();
+}
+
+void TestCsvReader::formulaGuardComesOffAgain()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, field);
+    QByteArray line;
+    csv::appendField(line, text.toUtf8());
+    QCOMPARE(line, field);
+    const csv::Document document = csv::read("A\r\n" + line + "\r\n");
+    const QString read = document.records.size() > 1 ? document.records[1].fields.value(0) : QString();
+    QCOMPARE(csv::withoutFormulaGuard(read), text);
+}
+
+// The reader holds one 64 KB piece and the record being read: a line break, a quoted field or a
+// doubled quote split between two pieces reads as if whole, and a record past 4 MB is refused.
+void TestCsvReader::readsAcrossPieces_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lastRecord"); // "line:length of field 1|field 2"
+    QTest::addColumn<QString>("error");
+    constexpr qsizetype piece = 64 * 1024;
+    const QByteArray header("A,B\r\n"); // 5 bytes
+    // A first field that ends so that the byte after it is the piece's last, or the next piece's first.
+    const auto filler = [&](qsizetype endsAt) { return QByteArray(endsAt - header.size(), 'x'); };
+    QTest::newRow("CR LF split") << header + filler(piece - 3) + ",y\r\nz,w\r\n"
+                                 << QStringList{"3:1|w"} << QString();
+    QTest::newRow("CR LF in a quoted field split")
+        << header + '"' + filler(piece - 2) + "\r\nq\",y\r\nz,w\n" << QStringList{"4:1|w"} << QString();
+    QTest::newRow("doubled quote split")
+        << header + '"' + filler(piece - 1) + "\"\"\",y\nz,w" << QStringList{"3:1|w"} << QString();
+    QTest::newRow("record past 4 MB") << header + QByteArray(4 * 1024 * 1024 + 1, 'x') + "\n"
+                                      << QStringList{"1:1|B"}
+                                      << "a record is longer than 4 MB, the most one may hold";
+    QTest::newRow("NUL bytes without end") << QByteArray(5 * 1024 * 1024, '\0') << QStringList{}
+                                           << "a record is longer than 4 MB, the most one may hold";
+}
+
+void TestCsvReader::readsAcrossPieces()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lastRecord);
+    QFETCH(QString, error);
+    const csv::Document document = csv::read(bytes);
+    QCOMPARE(document.error, error);
+    QStringList last;
+    if (!document.records.isEmpty()) {
+        const csv::Record &record = document.records.last();
+        last << QStringLiteral("%1:%2|%3").arg(record.line).arg(record.fields[0].size()).arg(record.fields.value(1));
+    }
+    QCOMPARE(last, lastRecord);
 }
 
 QTEST_GUILESS_MAIN(TestCsvReader)
