@@ -6,7 +6,7 @@
 #include "platform/dbase/FileWriter.h"
 #include "platform/dbase/HeaderOnlyAppend.h"
 #include "platform/dbase/TableCreator.h"
-#include "platform/registry/AtomicFile.h"
+#include "platform/files/SafeFile.h"
 #include "register/CardRegisterTable.h"
 
 #include <QDir>
@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -89,10 +90,15 @@ void CardRegister::moveToPresentLayout() const
     }
     bytes.append('\x1A');
     file.close();
-    const QString failure = replaceFileAtomically(m_path, bytes);
-    if (!failure.isEmpty())
+    struct stat existing {};
+    const int mode =
+        ::stat(QFile::encodeName(m_path).constData(), &existing) == 0 ? int(existing.st_mode & 0777) : 0600;
+    try {
+        files::writeFileAtomically(m_path, bytes, mode); // the register keeps the mode it had
+    } catch (const PlatformError &error) {
         throw PlatformError(QStringLiteral("Cannot add the field OUTCOME to %1: %2")
-                                .arg(cardregister::FileName, failure));
+                                .arg(cardregister::FileName, error.message()));
+    }
 }
 
 int CardRegister::append(const CardRecord &card)
