@@ -156,7 +156,8 @@ qint64 largestNumber(const Table &users)
     return largest;
 }
 
-ImportPreview previewUserImport(QByteArrayView bytes, const Table &users, const QSet<QString> &groups)
+ImportPreview previewUserImport(QByteArrayView bytes, const Table &users, const QSet<QString> &groups,
+                                const NumberCheck &check)
 {
     const RowChecker checker(users, groups);
     const csv::Document document = csv::read(bytes);
@@ -174,13 +175,14 @@ ImportPreview previewUserImport(QByteArrayView bytes, const Table &users, const 
         header = readHeader(document.records.first(), preview);
 
     const qint64 largest = largestNumber(users);
+    NewUserNumbers numbers(largest, check);
     for (qsizetype i = 1; i < document.records.size(); ++i) {
         const csv::Record &record = document.records[i];
         if (isBlank(record))
             continue;
         ImportRow row;
         row.line = record.line;
-        row.number = largest + preview.rows.size() + 1;
+        row.number = numbers.next();
         row.surname = fieldAt(record, header.index[Surname]).trimmed();
         row.name = fieldAt(record, header.index[Name]).trimmed();
         row.group = fieldAt(record, header.index[Group]).trimmed();
@@ -190,12 +192,14 @@ ImportPreview previewUserImport(QByteArrayView bytes, const Table &users, const 
                                   .arg(record.fields.size())
                                   .arg(header.width));
         checker.check(row);
-        if (row.number == LargestUserNumber + 1)
+        const bool firstBeyond = preview.rows.isEmpty() || preview.rows.last().number <= LargestUserNumber;
+        if (row.number > LargestUserNumber && firstBeyond)
             row.errors.append(tooManyUsers(largest));
         for (const QString &error : row.errors)
             preview.problems.append({row.line, error});
         preview.rows.append(std::move(row));
     }
+    preview.numbering = numbers.report();
     if (!document.error.isEmpty())
         preview.problems.append(
             {document.errorLine, document.error.at(0).toUpper() + document.error.mid(1) + QLatin1Char('.')});
@@ -207,7 +211,8 @@ ImportPreview previewUserImport(QByteArrayView bytes, const Table &users, const 
     return preview;
 }
 
-ImportPreview previewUserImportFile(const QString &path, const Table &users, const QSet<QString> &groups)
+ImportPreview previewUserImportFile(const QString &path, const Table &users, const QSet<QString> &groups,
+                                    const NumberCheck &check)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -215,17 +220,21 @@ ImportPreview previewUserImportFile(const QString &path, const Table &users, con
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(path, file.errorString()));
-    return previewUserImport(bytes, users, groups);
+    return previewUserImport(bytes, users, groups, check);
 }
 
-int importUsers(Table &users, const ImportPreview &preview)
+int importUsers(Table &users, const ImportPreview &preview, const NumberCheck &check)
 {
     if (!preview.canImport())
         throw PlatformError(QStringLiteral("The file has errors; no user was imported."));
     users.post();
     const qint64 largest = largestNumber(users);
     const auto count = int(preview.rows.size());
-    if (largest + count > LargestUserNumber)
+    NewUserNumbers numbering(largest, check);
+    QList<qint64> numbers;
+    for (int i = 0; i < count; ++i)
+        numbers.append(numbering.next());
+    if (numbers.last() > LargestUserNumber)
         throw PlatformError(tooManyUsers(largest));
     Field fields[ColumnCount] = {users.fieldByName(QLatin1String(kColumnNames[Surname])),
                                  users.fieldByName(QLatin1String(kColumnNames[Name])),
@@ -235,7 +244,7 @@ int importUsers(Table &users, const ImportPreview &preview)
     Field index = users.fieldByName(QStringLiteral("INDEX"));
     users.appendRecords(count, [&](int i) {
         const ImportRow &row = preview.rows[i];
-        number.setAsInteger(largest + 1 + i);
+        number.setAsInteger(numbers[i]);
         index.setAsInteger(0);
         fields[Surname].setAsString(row.surname);
         fields[Name].setAsString(row.name);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/NewUserNumbers.h"
+
 #include <QByteArrayView>
 #include <QChar>
 #include <QList>
@@ -40,6 +42,7 @@ struct ImportPreview {
     QStringList ignoredColumns;
     QList<ImportRow> rows;         // every row with something in it, in file order
     QList<ImportProblem> problems; // every error, in line order
+    QString numbering;             // the numbers passed over and why (NewUserNumbers::report)
     bool canImport() const { return problems.isEmpty() && !rows.isEmpty(); }
 };
 
@@ -49,13 +52,17 @@ QSet<QString> groupNames(const Table &groups);
 qint64 largestNumber(const Table &users);
 
 // The preview of a CSV file's bytes against the users table (field widths, code page, largest
-// NUMBER) and the groups' names. Throws PlatformError when the users table lacks one of its fields.
-ImportPreview previewUserImport(QByteArrayView csv, const Table &users, const QSet<QString> &groups);
+// NUMBER) and the groups' names; numbers the check turns down are passed over. Throws PlatformError
+// when the users table lacks one of its fields.
+ImportPreview previewUserImport(QByteArrayView csv, const Table &users, const QSet<QString> &groups,
+                                const NumberCheck &check = {});
 // The same for a file; throws PlatformError naming the file when it cannot be read.
-ImportPreview previewUserImportFile(const QString &path, const Table &users, const QSet<QString> &groups);
+ImportPreview previewUserImportFile(const QString &path, const Table &users, const QSet<QString> &groups,
+                                    const NumberCheck &check = {});
 
 // Appends every row of an error-free preview to the users table at once (a pending edit is stored
-// first) and returns how many. Throws PlatformError, the table then being as it was.
-int importUsers(Table &users, const ImportPreview &preview);
+// first), numbered as the preview numbers them, and returns how many. Throws PlatformError, the table then
+// being as it was.
+int importUsers(Table &users, const ImportPreview &preview, const NumberCheck &check = {});
 
 } // namespace exchange

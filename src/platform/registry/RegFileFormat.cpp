@@ -171,7 +171,7 @@ private:
         if (const auto found = m_sectionIndex.constFind(key); found != m_sectionIndex.cend())
             return found.value();
         m_sectionIndex.insert(key, m_document.sections.size());
-        m_document.sections.append(Section{path, {}});
+        m_document.sections.append(Section{path, {}, {}});
         m_valueIndex.append(QHash<QString, qsizetype>());
         return m_document.sections.size() - 1;
     }
@@ -190,6 +190,8 @@ private:
         }
         Value &existing = values[found.value()];
         value.name = existing.name; // the registry keeps a value's first spelling
+        if (!m_document.sections[sectionIndex].givenTwice.contains(existing.name))
+            m_document.sections[sectionIndex].givenTwice.append(existing.name);
         existing = std::move(value);
     }
 
