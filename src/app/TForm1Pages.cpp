@@ -3,7 +3,7 @@
 // edit of the Setting page and the "Old code" edit of the Readers page.
 #include "app/TForm1.h"
 
-#include "app/NewUserNumberCheck.h"
+#include "issuing/NewUserNumberCheck.h"
 #include "app/SettingPage.h"
 #include "platform/dbcontrols/DataSource.h"
 #include "records/GroupsPage.h"

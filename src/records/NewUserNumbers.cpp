@@ -28,7 +28,7 @@ QString NewUserNumbers::report() const
 {
     QStringList sentences;
     for (const Passed &passed : m_passed)
-        sentences << QStringLiteral("Number %1 was passed over: %2.").arg(passed.number).arg(passed.reason);
+        sentences << QStringLiteral("Number %1 skipped: %2.").arg(passed.number).arg(passed.reason);
     if (!m_check.note.isEmpty())
         sentences << m_check.note;
     return sentences.join(QLatin1Char(' '));

@@ -27,8 +27,8 @@ public:
     qint64 next();
     const QList<Passed> &passedOver() const { return m_passed; }
     const QString &note() const { return m_check.note; }
-    // "Number 5 was passed over: a card of ... was never withdrawn." one sentence per number; the
-    // note last. Empty when nothing was passed over and there is no note.
+    // "Number 5 skipped: Nowak Anna's card of 2025-03-03 is not withdrawn." one sentence per number;
+    // the note last. Empty when nothing was passed over and there is no note.
     QString report() const;
 
 private:

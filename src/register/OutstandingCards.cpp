@@ -54,9 +54,9 @@ QString OutstandingCards::reason(qint64 cardNumber) const
     const Card *card = find(cardNumber);
     if (!card)
         return {};
-    QString holder = QStringList{card->surname, card->name}.join(QLatin1Char(' ')).trimmed();
+    const QString holder = QStringList{card->surname, card->name}.join(QLatin1Char(' ')).trimmed();
+    const QString date = card->when.toString(QStringLiteral("yyyy-MM-dd"));
     if (holder.isEmpty())
-        holder = QStringLiteral("a holder without a name");
-    return QStringLiteral("a card of %1 written %2 was never withdrawn")
-        .arg(holder, card->when.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        return QStringLiteral("its card of %1 is not withdrawn").arg(date);
+    return QStringLiteral("%1's card of %2 is not withdrawn").arg(holder, date);
 }

@@ -31,8 +31,8 @@ public:
 
     // The card still out there with this number, or nullptr.
     const Card *find(qint64 cardNumber) const;
-    // Why the number may not be given to a new user ("a card of Nowak Anna written 2025-03-03 12:00
-    // was never withdrawn"); empty when it may.
+    // Why the number may not be given to a new user ("Nowak Anna's card of 2025-03-03 is not
+    // withdrawn"); empty when it may.
     QString reason(qint64 cardNumber) const;
     // "card register unreadable: <cause>" when the register could not be read, else empty.
     QString problem() const { return m_problem; }

@@ -62,8 +62,7 @@ QList<qint64> lastNumbers(Table &users, int count)
     return numbers;
 }
 
-const QString kPassed5 = QStringLiteral(
-    "Number 5 was passed over: a card of Nowak Anna written 2025-01-02 08:00 was never withdrawn.");
+const QString kPassed5 = QStringLiteral("Number 5 skipped: Nowak Anna's card of 2025-01-02 is not withdrawn.");
 
 } // namespace
 
@@ -93,7 +92,7 @@ void TestNewUserNumbers::addThenImport_data()
     QTest::newRow("card out there")
         << QList<Written>{{CardKind::UserCard, 5, 0}, {CardKind::UserCard, 8, 0}} << false << qint64(6)
         << kPassed5 << QList<qint64>{7, 9}
-        << "Number 8 was passed over: a card of Nowak Anna written 2025-01-02 08:00 was never withdrawn.";
+        << "Number 8 skipped: Nowak Anna's card of 2025-01-02 is not withdrawn.";
     QTest::newRow("duplicate withdrawn, first card lost")
         << QList<Written>{{CardKind::UserCard, 5, 0}, {CardKind::Duplicate, 5, 1}, {CardKind::Withdrawal, 5, 1}}
         << false << qint64(6) << kPassed5 << QList<qint64>{7, 8} << "";

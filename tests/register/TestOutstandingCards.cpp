@@ -91,7 +91,7 @@ void TestOutstandingCards::reasonNamesTheHolder()
 {
     const OutstandingCards cards = OutstandingCards::of({card(CardKind::UserCard, 5, 0)}, 1);
     QCOMPARE(cards.reason(5),
-             QStringLiteral("a card of Żółkiewski Łukasz written 2025-03-03 12:00 was never withdrawn"));
+             QStringLiteral("Żółkiewski Łukasz's card of 2025-03-03 is not withdrawn"));
     QVERIFY(cards.reason(4).isEmpty());
 }
 

@@ -1,4 +1,4 @@
-#include "app/NewUserNumberCheck.h"
+#include "issuing/NewUserNumberCheck.h"
 
 #include "platform/base/PlatformError.h"
 #include "register/OutstandingCards.h"
