@@ -158,7 +158,8 @@ void TForm1::createStatusBar()
     Status->addWidget(m_statusLabel, 1);
     // Beside the connection text, which the indicator rewrites at every tick: what the last "Add"
     // has to tell (a number passed over), whole in its tooltip.
-    m_statusNotice = named(new QLabel(Status), QStringLiteral("StatusNotice"), QStringLiteral("Status notice"));
+    m_statusNotice =
+        named(new QLabel(Status), QStringLiteral("StatusNotice"), QStringLiteral("Status notice"));
     m_statusNotice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Status->addWidget(m_statusNotice, 3);
     setStatusBar(Status);

@@ -68,7 +68,8 @@ void LoadStartupSettings(ProgramState &state, SettingsStore &store, const Startu
         view.setSystemCodeText(store.readString(settings::SystemCode));
         state.AdminPassword =
             readPassword(store, settings::AdminPassword, QStringLiteral("administrator"), passwordProblems);
-        state.UserPassword = readPassword(store, settings::UserPassword, QStringLiteral("user"), passwordProblems);
+        state.UserPassword =
+            readPassword(store, settings::UserPassword, QStringLiteral("user"), passwordProblems);
         state.SystemCode = StrToInt(view.systemCodeText());
         view.setOldCodeText(store.readString(settings::OldSystemCode));
     } catch (const PlatformError &error) {

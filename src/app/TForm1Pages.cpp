@@ -3,8 +3,8 @@
 // edit of the Setting page and the "Old code" edit of the Readers page.
 #include "app/TForm1.h"
 
-#include "issuing/NewUserNumberCheck.h"
 #include "app/SettingPage.h"
+#include "issuing/NewUserNumberCheck.h"
 #include "platform/dbcontrols/DataSource.h"
 #include "records/GroupsPage.h"
 #include "records/ReadersPage.h"

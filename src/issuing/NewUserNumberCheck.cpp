@@ -7,7 +7,8 @@
 
 NumberCheck outstandingCardCheck(const QString &workingDirectory, int32_t systemCode)
 {
-    auto cards = std::make_shared<const OutstandingCards>(OutstandingCards::read(workingDirectory, systemCode));
+    auto cards =
+        std::make_shared<const OutstandingCards>(OutstandingCards::read(workingDirectory, systemCode));
     NumberCheck check;
     if (const QString problem = cards->problem(); !problem.isEmpty())
         check.note = WithFullStop(problem.at(0).toUpper() + problem.mid(1)) +

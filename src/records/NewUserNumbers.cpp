@@ -7,7 +7,8 @@ namespace {
 constexpr qint64 kLargestCardNumber = 65535;
 } // namespace
 
-NewUserNumbers::NewUserNumbers(qint64 largest, NumberCheck check) : m_last(largest), m_check(std::move(check)) {}
+NewUserNumbers::NewUserNumbers(qint64 largest, NumberCheck check) : m_last(largest), m_check(std::move(check))
+{}
 
 qint64 NewUserNumbers::next()
 {

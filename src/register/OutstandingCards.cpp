@@ -38,7 +38,8 @@ OutstandingCards OutstandingCards::read(const QString &workingDirectory, int32_t
         return none;
     } catch (const std::exception &error) {
         OutstandingCards none;
-        none.m_problem = QStringLiteral("card register unreadable: %1").arg(QString::fromLocal8Bit(error.what()));
+        none.m_problem =
+            QStringLiteral("card register unreadable: %1").arg(QString::fromLocal8Bit(error.what()));
         return none;
     }
 }

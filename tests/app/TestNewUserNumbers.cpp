@@ -62,7 +62,8 @@ QList<qint64> lastNumbers(Table &users, int count)
     return numbers;
 }
 
-const QString kPassed5 = QStringLiteral("Number 5 skipped: Nowak Anna's card of 2025-01-02 is not withdrawn.");
+const QString kPassed5 =
+    QStringLiteral("Number 5 skipped: Nowak Anna's card of 2025-01-02 is not withdrawn.");
 
 } // namespace
 
@@ -86,15 +87,16 @@ void TestNewUserNumbers::addThenImport_data()
 
     const QList<qint64> sixSeven{6, 7};
     QTest::newRow("no register") << QList<Written>{} << false << qint64(5) << "" << sixSeven << "";
-    QTest::newRow("card withdrawn")
-        << QList<Written>{{CardKind::UserCard, 5, 0}, {CardKind::Withdrawal, 5, 0}} << false << qint64(5) << ""
-        << sixSeven << "";
-    QTest::newRow("card out there")
-        << QList<Written>{{CardKind::UserCard, 5, 0}, {CardKind::UserCard, 8, 0}} << false << qint64(6)
-        << kPassed5 << QList<qint64>{7, 9}
-        << "Number 8 skipped: Nowak Anna's card of 2025-01-02 is not withdrawn.";
+    QTest::newRow("card withdrawn") << QList<Written>{{CardKind::UserCard, 5, 0},
+                                                      {CardKind::Withdrawal, 5, 0}}
+                                    << false << qint64(5) << "" << sixSeven << "";
+    QTest::newRow("card out there") << QList<Written>{{CardKind::UserCard, 5, 0}, {CardKind::UserCard, 8, 0}}
+                                    << false << qint64(6) << kPassed5 << QList<qint64>{7, 9}
+                                    << "Number 8 skipped: Nowak Anna's card of 2025-01-02 is not withdrawn.";
     QTest::newRow("duplicate withdrawn, first card lost")
-        << QList<Written>{{CardKind::UserCard, 5, 0}, {CardKind::Duplicate, 5, 1}, {CardKind::Withdrawal, 5, 1}}
+        << QList<Written>{{CardKind::UserCard, 5, 0},
+                          {CardKind::Duplicate, 5, 1},
+                          {CardKind::Withdrawal, 5, 1}}
         << false << qint64(6) << kPassed5 << QList<qint64>{7, 8} << "";
     QTest::newRow("damaged register")
         << QList<Written>{} << true << qint64(5) << "Card register unreadable: karty.dbf" << sixSeven

@@ -239,33 +239,37 @@ private slots:
                                    "password was not loaded, and no password opens the administrator role.";
         const QString userTwice = "The settings key gives the value \"admin2\" twice: the user password was "
                                   "not loaded, and no password opens the user role.";
-        QTest::newRow("admin missing") << QByteArray("\"admin2\"=\"Usr\"\n") << QStringList{noAdmin}
-                                       << NotLoaded << "Usr";
-        QTest::newRow("admin2 missing") << QByteArray("\"admin\"=\"Adm\"\n") << QStringList{noUser} << "Adm"
-                                        << NotLoaded;
-        QTest::newRow("both missing") << QByteArray() << QStringList{noAdmin, noUser} << NotLoaded << NotLoaded;
+        QTest::newRow("admin missing")
+            << QByteArray("\"admin2\"=\"Usr\"\n") << QStringList{noAdmin} << NotLoaded << "Usr";
+        QTest::newRow("admin2 missing")
+            << QByteArray("\"admin\"=\"Adm\"\n") << QStringList{noUser} << "Adm" << NotLoaded;
+        QTest::newRow("both missing")
+            << QByteArray() << QStringList{noAdmin, noUser} << NotLoaded << NotLoaded;
         QTest::newRow("admin twice, the second empty")
-            << QByteArray("\"admin\"=\"Adm\"\n\"admin2\"=\"Usr\"\n\"admin\"=\"\"\n") << QStringList{adminTwice}
-            << NotLoaded << "Usr";
+            << QByteArray("\"admin\"=\"Adm\"\n\"admin2\"=\"Usr\"\n\"admin\"=\"\"\n")
+            << QStringList{adminTwice} << NotLoaded << "Usr";
         QTest::newRow("admin2 twice, in another letter case")
-            << QByteArray("\"admin\"=\"Adm\"\n\"admin2\"=\"Usr\"\n\"ADMIN2\"=\"\"\n") << QStringList{userTwice}
-            << "Adm" << NotLoaded;
+            << QByteArray("\"admin\"=\"Adm\"\n\"admin2\"=\"Usr\"\n\"ADMIN2\"=\"\"\n")
+            << QStringList{userTwice} << "Adm" << NotLoaded;
         QTest::newRow("both stored empty on purpose")
-            << QByteArray("\"admin\"=\"\"\n\"admin2\"=\"\"\n") << QStringList{} << "" << "";
+            << QByteArray("\"admin\"=\"\"\n\"admin2\"=\"\"\n") << QStringList{} << ""
+            << "";
     }
     void passwordsMissingOrGivenTwiceAreNotLoaded()
     {
         QFETCH(QByteArray, passwords);
         QFETCH(QStringList, faults);
         TempConfigHome home;
-        home.writeSettingsFile(TempConfigHome::keyFile("\"Port\"=dword:00000002\n\"sys_nr\"=\"5\"\n" + passwords));
+        home.writeSettingsFile(
+            TempConfigHome::keyFile("\"Port\"=dword:00000002\n\"sys_nr\"=\"5\"\n" + passwords));
         ProgramState state;
         RecordingView view;
         const QString recovery =
             "\nGive each password once in the settings file <file>, as a line \"admin\"=\"...\" or "
             "\"admin2\"=\"...\" (the administrator can also set the user password on the Setting page), or "
             "remove the file so that the next start writes the defaults.";
-        QCOMPARE(load(state, view), faults.isEmpty() ? QString() : placed(faults.join('\n') + recovery, home));
+        QCOMPARE(load(state, view),
+                 faults.isEmpty() ? QString() : placed(faults.join('\n') + recovery, home));
         QTEST(loaded(state.AdminPassword), "admin");
         QTEST(loaded(state.UserPassword), "user");
         QCOMPARE(state.SystemCode, 5);
@@ -290,17 +294,16 @@ private slots:
                                     "until the value 'COM2' in the settings file <file> is a text naming "
                                     "another device.";
         QTest::newRow("load succeeds") << "\"Port\"=dword:00000001\n\"sys_nr\"=\"1\"\n" + Passwords + mapped
-                                       << QString()
-                                       << mappedDevices << 1 << true;
+                                       << QString() << mappedDevices << 1 << true;
         QTest::newRow("sys_nr abc") << "\"Port\"=dword:00000002\n\"sys_nr\"=\"abc\"\n" + Passwords + mapped
                                     << "'abc' is not a valid integer value." + Recovery << mappedDevices << 0
                                     << false;
         QTest::newRow("Port missing")
             << "\"sys_nr\"=\"1\"\n" + mapped << "Failed to get data for 'Port'." + Recovery << mappedDevices
             << 0 << false;
-        QTest::newRow("COM2 not a text")
-            << "\"Port\"=dword:00000003\n\"sys_nr\"=\"1\"\n" + Passwords + mapped + "\"COM2\"=dword:00000001\n"
-            << com2Damaged << mappedDevices << 3 << true;
+        QTest::newRow("COM2 not a text") << "\"Port\"=dword:00000003\n\"sys_nr\"=\"1\"\n" + Passwords +
+                                                mapped + "\"COM2\"=dword:00000001\n"
+                                         << com2Damaged << mappedDevices << 3 << true;
         QTest::newRow("COM2 not a text and sys_nr abc")
             << "\"Port\"=dword:00000003\n\"sys_nr\"=\"abc\"\n" + Passwords + mapped + "\"COM2\"=hex:41\n"
             << "'abc' is not a valid integer value." + Recovery + "\n" + com2Damaged << mappedDevices << 0

@@ -153,12 +153,10 @@ void TestUserImportCommand::skipsNumbersWhoseCardIsOutThere_data()
     QTest::addColumn<QByteArray>("settings"); // empty: none
     QTest::addColumn<QString>("out");
     const QString skipped = "Number 2 skipped: Nowak Anna's card of 2025-01-02 is not withdrawn.\n";
-    QTest::newRow("card of the system code")
-        << QByteArray("\"Port\"=dword:00000001\n\"sys_nr\"=\"7\"\n")
-        << "added 2 users to DIR/osoby.dbf, numbers 3 to 4\n" + skipped;
-    QTest::newRow("card of another system code")
-        << QByteArray("\"Port\"=dword:00000001\n\"sys_nr\"=\"8\"\n")
-        << "added 2 users to DIR/osoby.dbf, numbers 2 to 3\n";
+    QTest::newRow("card of the system code") << QByteArray("\"Port\"=dword:00000001\n\"sys_nr\"=\"7\"\n")
+                                             << "added 2 users to DIR/osoby.dbf, numbers 3 to 4\n" + skipped;
+    QTest::newRow("card of another system code") << QByteArray("\"Port\"=dword:00000001\n\"sys_nr\"=\"8\"\n")
+                                                 << "added 2 users to DIR/osoby.dbf, numbers 2 to 3\n";
     QTest::newRow("no settings") << QByteArray()
                                  << "added 2 users to DIR/osoby.dbf, numbers 2 to 3\nThe program has no "
                                     "settings yet, so no system code: new numbers are given without looking "

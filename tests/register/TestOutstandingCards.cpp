@@ -52,8 +52,9 @@ void TestOutstandingCards::whichNumbersHaveACardOutThere_data()
 
     QTest::newRow("no card") << QList<CardRecord>{} << "";
     QTest::newRow("a user card") << QList<CardRecord>{card(CardKind::UserCard, 5, 0)} << "5/0";
-    QTest::newRow("withdrawn")
-        << QList<CardRecord>{card(CardKind::UserCard, 5, 0), card(CardKind::Withdrawal, 5, 0)} << "";
+    QTest::newRow("withdrawn") << QList<CardRecord>{card(CardKind::UserCard, 5, 0),
+                                                    card(CardKind::Withdrawal, 5, 0)}
+                               << "";
     QTest::newRow("withdrawn, then written again")
         << QList<CardRecord>{card(CardKind::UserCard, 5, 0), card(CardKind::Withdrawal, 5, 0),
                              card(CardKind::UserCard, 5, 0)}
@@ -74,10 +75,10 @@ void TestOutstandingCards::whichNumbersHaveACardOutThere_data()
     reader.cardNumber = 6;
     QTest::newRow("another system's card, a reader card")
         << QList<CardRecord>{card(CardKind::UserCard, 5, 0, 2), reader} << "";
-    QTest::newRow("several numbers")
-        << QList<CardRecord>{card(CardKind::UserCard, 3, 0), card(CardKind::UserCard, 7, 2),
-                             card(CardKind::Withdrawal, 3, 0)}
-        << "7/2";
+    QTest::newRow("several numbers") << QList<CardRecord>{card(CardKind::UserCard, 3, 0),
+                                                          card(CardKind::UserCard, 7, 2),
+                                                          card(CardKind::Withdrawal, 3, 0)}
+                                     << "7/2";
 }
 
 void TestOutstandingCards::whichNumbersHaveACardOutThere()
@@ -90,8 +91,7 @@ void TestOutstandingCards::whichNumbersHaveACardOutThere()
 void TestOutstandingCards::reasonNamesTheHolder()
 {
     const OutstandingCards cards = OutstandingCards::of({card(CardKind::UserCard, 5, 0)}, 1);
-    QCOMPARE(cards.reason(5),
-             QStringLiteral("Żółkiewski Łukasz's card of 2025-03-03 is not withdrawn"));
+    QCOMPARE(cards.reason(5), QStringLiteral("Żółkiewski Łukasz's card of 2025-03-03 is not withdrawn"));
     QVERIFY(cards.reason(4).isEmpty());
 }
 
@@ -99,12 +99,18 @@ void TestOutstandingCards::registerThatCannotBeReadCountsAsNone_data()
 {
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("problem"); // the start of the problem told; empty: none
-    QTest::newRow("absent") << "absent" << "";
-    QTest::newRow("empty") << "empty" << "";
-    QTest::newRow("damaged header") << "damaged" << "card register unreadable: ";
-    QTest::newRow("other layout") << "other layout" << "card register unreadable: karty.dbf is damaged";
-    QTest::newRow("a folder in its place") << "folder" << "card register unreadable: ";
-    QTest::newRow("no permission") << "no permission" << "card register unreadable: ";
+    QTest::newRow("absent") << "absent"
+                            << "";
+    QTest::newRow("empty") << "empty"
+                           << "";
+    QTest::newRow("damaged header") << "damaged"
+                                    << "card register unreadable: ";
+    QTest::newRow("other layout") << "other layout"
+                                  << "card register unreadable: karty.dbf is damaged";
+    QTest::newRow("a folder in its place") << "folder"
+                                           << "card register unreadable: ";
+    QTest::newRow("no permission") << "no permission"
+                                   << "card register unreadable: ";
 }
 
 void TestOutstandingCards::registerThatCannotBeReadCountsAsNone()

@@ -39,12 +39,14 @@ NumberCheck newUserNumberCheck(const QString &dir)
         if (key.opened())
             return outstandingCardCheck(dir, StrToInt(store.readString(settings::SystemCode)));
     } catch (const PlatformError &error) {
-        return {{}, QStringLiteral("The system code could not be read: %1 New numbers are given without "
-                                   "looking for cards still out there.")
-                        .arg(WithFullStop(error.message()))};
+        return {{},
+                QStringLiteral("The system code could not be read: %1 New numbers are given without "
+                               "looking for cards still out there.")
+                    .arg(WithFullStop(error.message()))};
     }
-    return {{}, QStringLiteral("The program has no settings yet, so no system code: new numbers are given "
-                               "without looking for cards still out there.")};
+    return {{},
+            QStringLiteral("The program has no settings yet, so no system code: new numbers are given "
+                           "without looking for cards still out there.")};
 }
 
 } // namespace

@@ -29,7 +29,8 @@ TerminationRequests::TerminationRequests(QObject *parent) : QObject(parent)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0)
         return; // the signals keep their standard effect
-    for (const int end : g_pipe) // the handler never waits, and the reader stops at an empty pipe
+    // The handler never waits, and the reader stops at an empty pipe.
+    for (const int end : g_pipe)
         ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
     m_notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationRequests::readPipe);
