@@ -26,8 +26,8 @@ QString numbersOutThere(const OutstandingCards &cards)
 {
     QStringList numbers;
     for (qint64 number = 1; number <= 9; ++number) {
-        if (const OutstandingCards::Card *found = cards.find(number))
-            numbers << QStringLiteral("%1/%2").arg(number).arg(found->index);
+        if (cards.contains(number))
+            numbers << QStringLiteral("%1/%2").arg(number).arg(cards.card(number).index);
     }
     return numbers.join(QLatin1Char(' '));
 }
@@ -41,6 +41,7 @@ private slots:
     void whichNumbersHaveACardOutThere_data();
     void whichNumbersHaveACardOutThere();
     void reasonNamesTheHolder();
+    void unknownKindCountsAsOutThere();
     void registerThatCannotBeReadCountsAsNone_data();
     void registerThatCannotBeReadCountsAsNone();
 };
@@ -68,6 +69,10 @@ void TestOutstandingCards::whichNumbersHaveACardOutThere_data()
         << QList<CardRecord>{card(CardKind::UserCard, 5, 0), card(CardKind::Duplicate, 5, 1),
                              card(CardKind::Withdrawal, 5, 1), card(CardKind::Withdrawal, 5, 0)}
         << "";
+    CardRecord notTaken = card(CardKind::Withdrawal, 5, 0);
+    notTaken.verification = Verification::NoAnswer;
+    QTest::newRow("a withdrawal its verification found missing")
+        << QList<CardRecord>{card(CardKind::UserCard, 5, 0), notTaken} << "5/0";
     QTest::newRow("a withdrawal of another index withdraws nothing")
         << QList<CardRecord>{card(CardKind::UserCard, 5, 0), card(CardKind::Withdrawal, 5, 2)} << "5/0";
     CardRecord reader = readerCard(QStringLiteral("New reader"));
@@ -86,13 +91,48 @@ void TestOutstandingCards::whichNumbersHaveACardOutThere()
     QFETCH(QList<CardRecord>, records);
     QFETCH(QString, outThere);
     QCOMPARE(numbersOutThere(OutstandingCards::of(records, 1)), outThere);
+
+    // The same records in a register on disk, read for the few fields the question needs.
+    QTemporaryDir dir;
+    CardRegister cardRegister(dir.path());
+    for (const CardRecord &record : records)
+        cardRegister.append(record);
+    const OutstandingCards read = OutstandingCards::read(dir.path(), 1);
+    QCOMPARE(read.problem(), QString());
+    QCOMPARE(numbersOutThere(read), outThere);
 }
 
 void TestOutstandingCards::reasonNamesTheHolder()
 {
-    const OutstandingCards cards = OutstandingCards::of({card(CardKind::UserCard, 5, 0)}, 1);
+    QTemporaryDir dir;
+    CardRecord older = card(CardKind::UserCard, 5, 0);
+    older.surname = QStringLiteral("Nowak");
+    older.when = older.when.addYears(-1);
+    CardRegister(dir.path()).append(older);
+    CardRegister(dir.path()).append(card(CardKind::Duplicate, 5, 1));
+    const OutstandingCards cards = OutstandingCards::read(dir.path(), 1);
+    // The last card written of the number names it.
     QCOMPARE(cards.reason(5), QStringLiteral("Żółkiewski Łukasz's card of 2025-03-03 is not withdrawn"));
     QVERIFY(cards.reason(4).isEmpty());
+}
+
+// A record of a kind the register does not know (written by a later release, or damaged) counts as
+// a card out there: the number is skipped rather than given twice.
+void TestOutstandingCards::unknownKindCountsAsOutThere()
+{
+    QTemporaryDir dir;
+    CardRegister(dir.path()).append(card(CardKind::Withdrawal, 5, 0));
+    QFile file(QDir(dir.path()).filePath(QStringLiteral("karty.dbf")));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qsizetype at = file.readAll().indexOf("Withdrawal card");
+    QVERIFY(at > 0);
+    QVERIFY(file.seek(at));
+    file.write("Someday card   ");
+    file.close();
+    const OutstandingCards cards = OutstandingCards::read(dir.path(), 1);
+    QCOMPARE(cards.problem(), QString());
+    QVERIFY(cards.contains(5));
+    QCOMPARE(cards.reason(5), QStringLiteral("the register holds a card of it never withdrawn"));
 }
 
 void TestOutstandingCards::registerThatCannotBeReadCountsAsNone_data()
