@@ -74,9 +74,10 @@ public:
 
     bool isFullWindow() const { return m_fullWindow; }
 
-    // From now on SIGTERM, SIGHUP and the session manager's end of the session store the pending
-    // edits of the tables as the window's close button does (TForm1Close.cpp); the signals then
-    // close the window. The program entry calls it once the windows exist.
+    // From now on SIGTERM, SIGHUP, the session manager's end of the session and the loss of the X
+    // server store the pending edits of the tables as the window's close button does
+    // (TForm1Close.cpp); the signals then close the window. The program entry calls it once the
+    // windows exist.
     void FollowEndOfSession();
 
     // The status bar's one text, and the hidden transmit trace.

@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QSessionManager>
+#include <cstdlib>
 
 namespace {
 enum CloseChoice { TryAgain, CloseWithoutRecording };
@@ -38,6 +40,19 @@ QString TForm1::StorePendingEdits()
 
 void TForm1::FollowEndOfSession()
 {
+    // A lost X server ends the program through exit() from inside the event loop, with no close
+    // event: the pending edits are then stored on the way out, while the window still exists.
+    static QPointer<TForm1> form;
+    static bool storeAtExit = false;
+    form = this;
+    if (!storeAtExit) {
+        storeAtExit = true;
+        std::atexit([] {
+            if (form && !form->m_closing)
+                form->StorePendingEdits();
+        });
+    }
+
     auto *requests = new TerminationRequests(this);
     connect(requests, &TerminationRequests::requested, this, [this] {
         if (!m_closing) // a second signal while the close asks changes nothing

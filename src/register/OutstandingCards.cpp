@@ -46,8 +46,8 @@ struct Fields {
                 if (field.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
                     return field;
             }
-            throw PlatformError(QStringLiteral("%1 has no field %2.")
-                                    .arg(cardregister::FileName, QLatin1String(name)));
+            throw PlatformError(
+                QStringLiteral("%1 has no field %2.").arg(cardregister::FileName, QLatin1String(name)));
         };
         kind = named("KIND");
         systemCode = named("SYS_CODE");
@@ -65,10 +65,10 @@ QByteArrayView bytesOf(const char *record, const dbf::FieldDef &field)
 // The kind stored in a record; nullopt for a text the register does not know.
 std::optional<CardKind> kindOf(QByteArrayView raw)
 {
-    static const std::array<QByteArray, 4> texts{
-        cardregister::kindText(CardKind::UserCard).toLatin1(), cardregister::kindText(CardKind::Duplicate).toLatin1(),
-        cardregister::kindText(CardKind::Withdrawal).toLatin1(),
-        cardregister::kindText(CardKind::ReaderCard).toLatin1()};
+    static const std::array<QByteArray, 4> texts{cardregister::kindText(CardKind::UserCard).toLatin1(),
+                                                 cardregister::kindText(CardKind::Duplicate).toLatin1(),
+                                                 cardregister::kindText(CardKind::Withdrawal).toLatin1(),
+                                                 cardregister::kindText(CardKind::ReaderCard).toLatin1()};
     const QByteArrayView stored = dbf::codec::withoutPadding(raw);
     for (size_t i = 0; i < texts.size(); ++i) {
         if (stored == texts[i])
@@ -178,7 +178,9 @@ OutstandingCards OutstandingCards::read(const QString &workingDirectory, int32_t
         const dbf::DbfHeader &header = rows->file.header();
         cardregister::requireRegisterFields(header, cardregister::FileName);
         const Fields fields(header);
-        const auto number = [](QByteArrayView raw) { return dbf::codec::decodeWholeNumber(raw).value_or(-1); };
+        const auto number = [](QByteArrayView raw) {
+            return dbf::codec::decodeWholeNumber(raw).value_or(-1);
+        };
 
         constexpr int kRowsAtOnce = 4096;
         QByteArray block;
@@ -192,8 +194,8 @@ OutstandingCards OutstandingCards::read(const QString &workingDirectory, int32_t
                 const Effect effect = kind ? effectOf(*kind, withdrawalTook(bytesOf(record, fields.verified)))
                                            : Effect::PutsOut;
                 cards.add(int32_t(number(bytesOf(record, fields.systemCode))),
-                          number(bytesOf(record, fields.cardNumber)), int(number(bytesOf(record, fields.index))),
-                          effect, first + i);
+                          number(bytesOf(record, fields.cardNumber)),
+                          int(number(bytesOf(record, fields.index))), effect, first + i);
             }
         }
         cards.finish();
