@@ -171,7 +171,7 @@ private:
         if (const auto found = m_sectionIndex.constFind(key); found != m_sectionIndex.cend())
             return found.value();
         m_sectionIndex.insert(key, m_document.sections.size());
-        m_document.sections.append(Section{path, {}, {}});
+        m_document.sections.append(Section{path, {}});
         m_valueIndex.append(QHash<QString, qsizetype>());
         return m_document.sections.size() - 1;
     }

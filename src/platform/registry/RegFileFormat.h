@@ -47,7 +47,7 @@ struct Section {
     QList<Value> values;
     // The values the file gives more than once (the last one counts), as first spelt. A serialized
     // section gives each value once.
-    QStringList givenTwice;
+    QStringList givenTwice = {};
 
     // Value names match without regard to case, as in the registry.
     const Value *find(const QString &name) const;

@@ -142,7 +142,7 @@ bool RegFileSettingsStore::createKey(const QString &keyName, const QString &path
     if (!m_noKey.cause.isEmpty())
         return false;
     regfile::Document document;
-    document.sections.append(regfile::Section{sectionPathFor(keyName), {}, {}});
+    document.sections.append(regfile::Section{sectionPathFor(keyName), {}});
     m_noKey.cause = m_replaceFile(path, regfile::serialize(document));
     if (!m_noKey.cause.isEmpty())
         return false;
@@ -223,7 +223,7 @@ void RegFileSettingsStore::writeValue(const regfile::Value &value)
     regfile::Document changed = m_key->document;
     regfile::Section *section = changed.find(m_key->sectionPath);
     if (!section) {
-        changed.sections.append(regfile::Section{m_key->sectionPath, {}, {}});
+        changed.sections.append(regfile::Section{m_key->sectionPath, {}});
         section = &changed.sections.last();
     }
     section->set(value);
