@@ -30,9 +30,10 @@ void importUsersFrom(TForm1 &form, const QString &path)
 {
     if (path.isEmpty())
         return;
-    const exchange::ImportPreview preview =
-        exchange::previewUserImportFile(path, *form.Table1, exchange::groupNames(*form.Table3));
+    const exchange::ImportPreview preview = exchange::previewUserImportFile(
+        path, *form.Table1, exchange::groupNames(*form.Table3), form.NewUserNumberCheck());
     ImportWindow window(*form.Table1, preview, path, &form);
+    window.numberCheck = [&form] { return form.NewUserNumberCheck(); };
     window.beforeStore = [&form] {
         try {
             backup::takeAutomaticBackup(form.workingDirectory());

@@ -156,6 +156,12 @@ void TForm1::createStatusBar()
     Status->setFixedHeight(23);
     m_statusLabel = named(new QLabel(Status), QStringLiteral("StatusText"), QStringLiteral("Status text"));
     Status->addWidget(m_statusLabel, 1);
+    // Beside the connection text, which the indicator rewrites at every tick: what the last "Add"
+    // has to tell (a number passed over), whole in its tooltip.
+    m_statusNotice =
+        named(new QLabel(Status), QStringLiteral("StatusNotice"), QStringLiteral("Status notice"));
+    m_statusNotice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Status->addWidget(m_statusNotice, 3);
     setStatusBar(Status);
     Status->hide();
 }

@@ -80,6 +80,7 @@ int main(int argc, char *argv[])
     TForm3 form3;
     TForm4 form4;
     form1->attachWindows(&form2, &form3, &form4);
+    form1->FollowEndOfSession();
     QObject::connect(form1.get(), &TForm1::closed, &application, &QApplication::quit);
 
     form1->show();

@@ -21,11 +21,40 @@ QString withRecovery(const QString &failure, const QString &keyLocation)
                .arg(keyLocation);
 }
 
+// How the operator gets the passwords back: a line per password in the file, or the defaults.
+QString withPasswordRecovery(const QStringList &problems, const QString &keyLocation)
+{
+    return problems.join(QLatin1Char('\n')) +
+           QStringLiteral("\nGive each password once in the settings file %1, as a line \"admin\"=\"...\" or "
+                          "\"admin2\"=\"...\" (the administrator can also set the user password on the "
+                          "Setting page), or remove the file so that the next start writes the defaults.")
+               .arg(keyLocation);
+}
+
+// A password the key lacks, or gives twice (a hand-edited file), is not loaded, so that no typed
+// text opens its role; a password stored empty on purpose is loaded as it is.
+std::optional<QString> readPassword(const SettingsStore &store, const QString &name, const QString &role,
+                                    QStringList &problems)
+{
+    QString fault;
+    if (!store.valueExists(name))
+        fault = QStringLiteral("The settings key has no \"%1\" value");
+    else if (store.valueGivenTwice(name))
+        fault = QStringLiteral("The settings key gives the value \"%1\" twice");
+    if (fault.isEmpty())
+        return store.readString(name);
+    problems << fault.arg(name) +
+                    QStringLiteral(": the %1 password was not loaded, and no password opens the %1 role.")
+                        .arg(role);
+    return std::nullopt;
+}
+
 } // namespace
 
 void LoadStartupSettings(ProgramState &state, SettingsStore &store, const StartupView &view)
 {
     std::optional<QString> failure;
+    QStringList passwordProblems;
     bool creatingKey = false;
     try {
         OpenSettingsKey key(store, settings::KeyName, false);
@@ -37,8 +66,10 @@ void LoadStartupSettings(ProgramState &state, SettingsStore &store, const Startu
         }
         state.PortNumber = store.readInteger(settings::Port);
         view.setSystemCodeText(store.readString(settings::SystemCode));
-        state.AdminPassword = store.readString(settings::AdminPassword);
-        state.UserPassword = store.readString(settings::UserPassword);
+        state.AdminPassword =
+            readPassword(store, settings::AdminPassword, QStringLiteral("administrator"), passwordProblems);
+        state.UserPassword =
+            readPassword(store, settings::UserPassword, QStringLiteral("user"), passwordProblems);
         state.SystemCode = StrToInt(view.systemCodeText());
         view.setOldCodeText(store.readString(settings::OldSystemCode));
     } catch (const PlatformError &error) {
@@ -60,6 +91,8 @@ void LoadStartupSettings(ProgramState &state, SettingsStore &store, const Startu
     QStringList reports;
     if (failure)
         reports << (creatingKey ? *failure : withRecovery(*failure, store.keyLocation(settings::KeyName)));
+    if (!passwordProblems.isEmpty())
+        reports << withPasswordRecovery(passwordProblems, store.keyLocation(settings::KeyName));
     for (const QString &problem : devices.problems) {
         if (!failure || problem != *failure) // a damaged file is reported once
             reports << problem;

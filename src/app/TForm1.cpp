@@ -115,6 +115,17 @@ QString TForm1::statusText() const
     return m_statusLabel->text();
 }
 
+void TForm1::setStatusNotice(const QString &text)
+{
+    m_statusNotice->setText(text);
+    m_statusNotice->setToolTip(text);
+}
+
+QString TForm1::statusNotice() const
+{
+    return m_statusNotice->text();
+}
+
 void TForm1::appendTrace(const QString &text)
 {
     Memo1.append(text);

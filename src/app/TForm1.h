@@ -35,6 +35,7 @@ class TForm4;
 class UserCardIssuer;
 class UsersPage;
 class WithdrawalIssuer;
+struct NumberCheck;
 struct ProgramState;
 
 // The main window. It opens on the start screen (picture, password box, "Confirm") and turns into
@@ -73,9 +74,18 @@ public:
 
     bool isFullWindow() const { return m_fullWindow; }
 
+    // From now on SIGTERM, SIGHUP, the session manager's end of the session and the loss of the X
+    // server store the pending edits of the tables as the window's close button does
+    // (TForm1Close.cpp); the signals then close the window. The program entry calls it once the
+    // windows exist.
+    void FollowEndOfSession();
+
     // The status bar's one text, and the hidden transmit trace.
     void setStatusText(const QString &text);
     QString statusText() const;
+    // The status bar's notice beside it: the numbers the last "Add" passed over.
+    void setStatusNotice(const QString &text);
+    QString statusNotice() const;
     void appendTrace(const QString &text);
     void clearTrace();
 
@@ -87,6 +97,8 @@ public:
     // Makes the user with this card number current on the Users page, as a click in the grid would;
     // false when no user has it.
     bool MakeUserCurrent(qint64 number);
+    // The numbers "Add" and the import must not give: those whose card is still out there.
+    NumberCheck NewUserNumberCheck() const;
 
     // "Tools" > "Back up tables..." and "Restore tables..." (TForm1ToolsBackup.cpp). The clicks ask
     // for the archive with a file dialog and hand it to the two below, which tell the operator how it
@@ -201,6 +213,7 @@ private:
     std::unique_ptr<WithdrawalIssuer> m_withdrawals;
     std::unique_ptr<ReaderCardIssuer> m_readerCards;
     QLabel *m_statusLabel = nullptr;
+    QLabel *m_statusNotice = nullptr;
     TForm2 *m_form2 = nullptr;
     TForm3 *m_form3 = nullptr;
     TForm4 *m_form4 = nullptr;
@@ -208,4 +221,5 @@ private:
     bool m_userRole = false;
     bool m_fullWindow = false;
     bool m_placedOnce = false;
+    bool m_closing = false;
 };

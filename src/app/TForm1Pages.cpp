@@ -4,10 +4,12 @@
 #include "app/TForm1.h"
 
 #include "app/SettingPage.h"
+#include "issuing/NewUserNumberCheck.h"
 #include "platform/dbcontrols/DataSource.h"
 #include "records/GroupsPage.h"
 #include "records/ReadersPage.h"
 #include "records/UsersPage.h"
+#include "state/ProgramState.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
@@ -37,6 +39,8 @@ void TForm1::createPages()
     Edit2 = readersPage->Edit2;
     settingPage->setOldCodeEdit(Edit2);
     readersPage->setFillReaderHints([this] { FillReaderHints(); });
+    usersPage->numberCheck = [this] { return NewUserNumberCheck(); };
+    connect(usersPage, &UsersPage::numbersReported, this, &TForm1::setStatusNotice);
     addBackupHooks();
 }
 
@@ -45,4 +49,9 @@ void TForm1::createPages()
 void TForm1::FillReaderHints()
 {
     groupsPage->FillReaderHints();
+}
+
+NumberCheck TForm1::NewUserNumberCheck() const
+{
+    return outstandingCardCheck(m_workingDirectory, m_state.SystemCode);
 }

@@ -33,6 +33,8 @@ QString summaryOf(const exchange::ImportPreview &preview, const QString &fileNam
         text +=
             QStringLiteral("; columns left out: %1").arg(preview.ignoredColumns.join(QStringLiteral(", ")));
     text += QLatin1Char('.');
+    if (!preview.numbering.isEmpty())
+        text += QLatin1Char('\n') + preview.numbering;
     if (errors > 0)
         text += QStringLiteral(
             "\nNothing is imported while an error remains: correct the file and open it again.");
@@ -92,7 +94,7 @@ void ImportWindow::ImportClick()
     m_users.post();
     if (beforeStore)
         beforeStore();
-    m_imported = exchange::importUsers(m_users, m_preview);
+    m_imported = exchange::importUsers(m_users, m_preview, numberCheck ? numberCheck() : NumberCheck{});
     ImportButton->setEnabled(false);
     const QString done = m_imported == 1 ? QStringLiteral("1 user was imported.")
                                          : QStringLiteral("%1 users were imported.").arg(m_imported);

@@ -23,6 +23,8 @@ public:
     // Runs on "Import" after the users table's pending edit is stored and before any user is added
     // (the automatic backup of the tables); a PlatformError it throws stops the import.
     std::function<void()> beforeStore;
+    // Asked on "Import" for the numbers the users must not take, as the preview was made with.
+    std::function<NumberCheck()> numberCheck;
 
     void ImportClick(); // "Import"
     int importedCount() const { return m_imported; }

@@ -102,7 +102,8 @@ bool looksLikeUtf8(QByteArrayView bytes)
                 return false;
             code = (code << 6) | (next & 0x3F);
         }
-        const bool typed = (code >= 0xA0 && code <= 0x24F) || (code >= 0x2010 && code <= 0x206F) || code == 0x20AC;
+        const bool typed =
+            (code >= 0xA0 && code <= 0x24F) || (code >= 0x2010 && code <= 0x206F) || code == 0x20AC;
         if (!typed)
             return false;
         ++characters;
@@ -133,10 +134,11 @@ struct FieldBytes {
         }
         const auto undefined = std::find_if(bytes.begin(), bytes.end(), hasNoWindows1250Character);
         if (undefined != bytes.end()) {
-            row.errors.append(QStringLiteral("%1: the byte %2 has no character in %3, which the file is read "
-                                             "as (%4).")
-                                  .arg(name, QStringLiteral("0x") + QString::number(uchar(*undefined), 16).toUpper(),
-                                       summary.encoding, summary.encodingNote));
+            row.errors.append(
+                QStringLiteral("%1: the byte %2 has no character in %3, which the file is read "
+                               "as (%4).")
+                    .arg(name, QStringLiteral("0x") + QString::number(uchar(*undefined), 16).toUpper(),
+                         summary.encoding, summary.encodingNote));
             return true;
         }
         return false;
@@ -181,12 +183,13 @@ private:
                 return true;
             }
             if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
-                const QString known = code == 0 ? QStringLiteral(" (NUL)")
+                const QString known = code == 0       ? QStringLiteral(" (NUL)")
                                       : code == u'\t' ? QStringLiteral(" (TAB)")
-                                                       : QString();
-                row.errors.append(QStringLiteral("%1 holds the control character U+%2%3.")
-                                      .arg(name, QStringLiteral("%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper(),
-                                           known));
+                                                      : QString();
+                row.errors.append(
+                    QStringLiteral("%1 holds the control character U+%2%3.")
+                        .arg(name, QStringLiteral("%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper(),
+                             known));
                 return true;
             }
         }
@@ -232,24 +235,25 @@ QString tooManyUsers(qint64 largest)
         .arg(std::max<qint64>(0, LargestUserNumber - largest));
 }
 
-template <typename List>
-auto fieldAt(const List &fields, int index)
+template<typename List> auto fieldAt(const List &fields, int index)
 {
     return index >= 0 && index < fields.size() ? fields[index] : typename List::value_type();
 }
 
 bool isBlank(const QStringList &fields)
 {
-    return std::all_of(fields.begin(), fields.end(), [](const QString &field) { return field.trimmed().isEmpty(); });
+    return std::all_of(fields.begin(), fields.end(),
+                       [](const QString &field) { return field.trimmed().isEmpty(); });
 }
 
 // A file's rows one at a time, checked, from a device read in bounded pieces: nothing of a row is
 // kept once the next is read. The summary collects the header's and the rows' errors.
 class RowReader {
 public:
-    RowReader(QIODevice &device, const csv::Utf8Scan &scan, const RowChecker &checker, qint64 largest)
-        : m_stream(device, LargestImportFile), m_checker(checker), m_largest(largest), m_utf8(scan.utf8),
-          m_windows1250(dbf::CodePage::windows1250())
+    RowReader(QIODevice &device, const csv::Utf8Scan &scan, const RowChecker &checker, qint64 largest,
+              const NumberCheck &check)
+        : m_stream(device, LargestImportFile), m_checker(checker), m_largest(largest),
+          m_numbers(largest, check), m_utf8(scan.utf8), m_windows1250(dbf::CodePage::windows1250())
     {
         m_summary.encoding = m_utf8 ? QStringLiteral("UTF-8") : m_windows1250.name();
         if (!m_utf8)
@@ -272,7 +276,9 @@ public:
                 continue;
             row = ImportRow();
             row.line = m_raw.line;
-            row.number = m_largest + m_summary.rowCount + 1;
+            row.number = m_numbers.next();
+            if (m_summary.rowCount == 0)
+                m_summary.firstNumber = row.number;
             QString typed[ColumnCount];
             FieldBytes bytes{m_summary, m_utf8, {}};
             for (int column = 0; column < ColumnCount; ++column) {
@@ -301,15 +307,18 @@ public:
     // After the last row: the file's own fault, an empty file, errors in line order.
     ImportSummary &finish()
     {
+        m_summary.numbering = m_numbers.report();
         if (!m_stream.error().isEmpty())
             m_summary.problems.append({m_stream.errorLine(), m_stream.error().at(0).toUpper() +
                                                                  m_stream.error().mid(1) + QLatin1Char('.')});
         else if (m_headerLine == 0)
             m_summary.problems.append(
-                {1, QStringLiteral("The file is empty: it needs a header row with the columns SURNAME, NAME and "
-                                   "GROUP.")});
+                {1,
+                 QStringLiteral("The file is empty: it needs a header row with the columns SURNAME, NAME and "
+                                "GROUP.")});
         else if (m_summary.rowCount == 0)
-            m_summary.problems.append({m_headerLine, QStringLiteral("The file holds no users below its header row.")});
+            m_summary.problems.append(
+                {m_headerLine, QStringLiteral("The file holds no users below its header row.")});
         std::stable_sort(m_summary.problems.begin(), m_summary.problems.end(),
                          [](const ImportProblem &a, const ImportProblem &b) { return a.line < b.line; });
         return m_summary;
@@ -328,6 +337,7 @@ private:
     csv::RecordStream m_stream;
     const RowChecker &m_checker;
     qint64 m_largest;
+    NewUserNumbers m_numbers;
     bool m_utf8;
     dbf::CodePage m_windows1250;
     csv::RawRecord m_raw;
@@ -336,15 +346,29 @@ private:
     ImportSummary m_summary;
 };
 
+// The numbers of count new users, as the preview gave them; throws when the last is past the largest.
+QList<qint64> givenNumbers(qint64 largest, int count, const NumberCheck &check)
+{
+    NewUserNumbers numbering(largest, check);
+    QList<qint64> numbers;
+    numbers.reserve(count);
+    for (int i = 0; i < count; ++i)
+        numbers.append(numbering.next());
+    if (!numbers.isEmpty() && numbers.last() > LargestUserNumber)
+        throw PlatformError(tooManyUsers(largest));
+    return numbers;
+}
+
 // Opens a file for an import: a regular file of at most LargestImportFile bytes.
 void openForImport(QFile &file)
 {
     const QString path = file.fileName();
     if (!file.open(QIODevice::ReadOnly))
         throw PlatformError(QStringLiteral("Cannot open %1: %2.").arg(path, file.errorString()));
-    struct stat info{};
+    struct stat info {};
     if (::fstat(file.handle(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw PlatformError(QStringLiteral("%1 is not a regular file: an import reads a CSV file.").arg(path));
+        throw PlatformError(
+            QStringLiteral("%1 is not a regular file: an import reads a CSV file.").arg(path));
     if (info.st_size > LargestImportFile)
         throw PlatformError(QStringLiteral("%1 holds %2 MB: an import reads files of at most %3 MB.")
                                 .arg(path)
@@ -367,10 +391,10 @@ csv::Utf8Scan scanForImport(QFile &file)
 }
 
 ImportPreview previewOf(QIODevice &device, const csv::Utf8Scan &scan, const Table &users,
-                        const QSet<QString> &groups)
+                        const QSet<QString> &groups, const NumberCheck &check)
 {
     const RowChecker checker(users, groups);
-    RowReader reader(device, scan, checker, largestNumber(users));
+    RowReader reader(device, scan, checker, largestNumber(users), check);
     ImportPreview preview;
     ImportRow row;
     while (reader.next(row))
@@ -404,29 +428,32 @@ QString ImportSummary::encodingText() const
     return encodingNote.isEmpty() ? encoding : QStringLiteral("%1 (%2)").arg(encoding, encodingNote);
 }
 
-ImportPreview previewUserImport(QByteArrayView bytes, const Table &users, const QSet<QString> &groups)
+ImportPreview previewUserImport(QByteArrayView bytes, const Table &users, const QSet<QString> &groups,
+                                const NumberCheck &check)
 {
     QBuffer buffer;
     buffer.setData(bytes.data(), bytes.size());
     buffer.open(QIODevice::ReadOnly);
-    return previewOf(buffer, csv::scanUtf8(bytes), users, groups);
+    return previewOf(buffer, csv::scanUtf8(bytes), users, groups, check);
 }
 
-ImportPreview previewUserImportFile(const QString &path, const Table &users, const QSet<QString> &groups)
+ImportPreview previewUserImportFile(const QString &path, const Table &users, const QSet<QString> &groups,
+                                    const NumberCheck &check)
 {
     QFile file(path);
     openForImport(file);
     const csv::Utf8Scan scan = scanForImport(file);
-    return previewOf(file, scan, users, groups);
+    return previewOf(file, scan, users, groups, check);
 }
 
-ImportSummary checkUserImportFile(const QString &path, const Table &users, const QSet<QString> &groups)
+ImportSummary checkUserImportFile(const QString &path, const Table &users, const QSet<QString> &groups,
+                                  const NumberCheck &check)
 {
     QFile file(path);
     openForImport(file);
     const csv::Utf8Scan scan = scanForImport(file);
     const RowChecker checker(users, groups);
-    RowReader reader(file, scan, checker, largestNumber(users));
+    RowReader reader(file, scan, checker, largestNumber(users), check);
     ImportRow row;
     while (reader.next(row)) {
     }
@@ -434,22 +461,22 @@ ImportSummary checkUserImportFile(const QString &path, const Table &users, const
 }
 
 int importUsersFromFile(Table &users, const QString &path, const QSet<QString> &groups,
-                        const ImportSummary &checked)
+                        const ImportSummary &checked, const NumberCheck &check)
 {
     if (!checked.canImport())
         throw PlatformError(QStringLiteral("The file has errors; no user was imported."));
     users.post();
     const qint64 largest = largestNumber(users);
-    if (largest + checked.rowCount > LargestUserNumber)
-        throw PlatformError(tooManyUsers(largest));
+    const QList<qint64> numbers = givenNumbers(largest, checked.rowCount, check);
     QFile file(path);
     openForImport(file);
     const csv::Utf8Scan scan = scanForImport(file);
-    const QString changed = QStringLiteral("%1 changed while it was imported; no user was imported.").arg(path);
+    const QString changed =
+        QStringLiteral("%1 changed while it was imported; no user was imported.").arg(path);
     if (scan.utf8 != (checked.encoding == QLatin1String("UTF-8")))
         throw PlatformError(changed);
     const RowChecker checker(users, groups);
-    RowReader reader(file, scan, checker, largest);
+    RowReader reader(file, scan, checker, largest, check);
     Field fields[ColumnCount] = {users.fieldByName(QLatin1String(kColumnNames[Surname])),
                                  users.fieldByName(QLatin1String(kColumnNames[Name])),
                                  users.fieldByName(QLatin1String(kColumnNames[Group])),
@@ -465,7 +492,9 @@ int importUsersFromFile(Table &users, const QString &path, const QSet<QString> &
             if (reader.next(more) || !reader.finish().problems.isEmpty())
                 throw PlatformError(changed);
         }
-        number.setAsInteger(largest + 1 + i);
+        if (row.number != numbers[i])
+            throw PlatformError(changed);
+        number.setAsInteger(numbers[i]);
         index.setAsInteger(0);
         fields[Surname].setAsString(row.surname);
         fields[Name].setAsString(row.name);
@@ -476,15 +505,14 @@ int importUsersFromFile(Table &users, const QString &path, const QSet<QString> &
     return checked.rowCount;
 }
 
-int importUsers(Table &users, const ImportPreview &preview)
+int importUsers(Table &users, const ImportPreview &preview, const NumberCheck &check)
 {
     if (!preview.canImport())
         throw PlatformError(QStringLiteral("The file has errors; no user was imported."));
     users.post();
     const qint64 largest = largestNumber(users);
     const auto count = int(preview.rows.size());
-    if (largest + count > LargestUserNumber)
-        throw PlatformError(tooManyUsers(largest));
+    const QList<qint64> numbers = givenNumbers(largest, count, check);
     Field fields[ColumnCount] = {users.fieldByName(QLatin1String(kColumnNames[Surname])),
                                  users.fieldByName(QLatin1String(kColumnNames[Name])),
                                  users.fieldByName(QLatin1String(kColumnNames[Group])),
@@ -493,7 +521,7 @@ int importUsers(Table &users, const ImportPreview &preview)
     Field index = users.fieldByName(QStringLiteral("INDEX"));
     users.appendRecords(count, [&](int i) {
         const ImportRow &row = preview.rows[i];
-        number.setAsInteger(largest + 1 + i);
+        number.setAsInteger(numbers[i]);
         index.setAsInteger(0);
         fields[Surname].setAsString(row.surname);
         fields[Name].setAsString(row.name);

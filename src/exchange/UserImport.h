@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/NewUserNumbers.h"
+
 #include <QByteArrayView>
 #include <QChar>
 #include <QList>
@@ -51,9 +53,11 @@ struct ImportSummary {
     QChar separator;
     QStringList ignoredColumns;
     int rowCount = 0;              // rows with something in them
+    qint64 firstNumber = 0;        // the number the first of them is given
     QList<ImportProblem> problems; // every error, in line order
     bool canImport() const { return problems.isEmpty() && rowCount > 0; }
     QString encodingText() const; // "UTF-8", "Windows-1250 (line 7 is not UTF-8)"
+    QString numbering;            // the numbers passed over and why (NewUserNumbers::report)
 };
 
 struct ImportPreview : ImportSummary {
@@ -66,21 +70,26 @@ QSet<QString> groupNames(const Table &groups);
 qint64 largestNumber(const Table &users);
 
 // The preview of a CSV file's bytes against the users table (field widths, code page, largest
-// NUMBER) and the groups' names. Throws PlatformError when the users table lacks one of its fields.
-ImportPreview previewUserImport(QByteArrayView csv, const Table &users, const QSet<QString> &groups);
+// NUMBER) and the groups' names; numbers the check turns down are passed over. Throws PlatformError
+// when the users table lacks one of its fields.
+ImportPreview previewUserImport(QByteArrayView csv, const Table &users, const QSet<QString> &groups,
+                                const NumberCheck &check = {});
 // The same for a file; throws PlatformError naming the file when it cannot be read, is no regular
 // file or is larger than LargestImportFile.
-ImportPreview previewUserImportFile(const QString &path, const Table &users, const QSet<QString> &groups);
+ImportPreview previewUserImportFile(const QString &path, const Table &users, const QSet<QString> &groups,
+                                    const NumberCheck &check = {});
 // The same check of a file without keeping its rows (the command line's): memory stays the same
 // whatever the file's length.
-ImportSummary checkUserImportFile(const QString &path, const Table &users, const QSet<QString> &groups);
+ImportSummary checkUserImportFile(const QString &path, const Table &users, const QSet<QString> &groups,
+                                  const NumberCheck &check = {});
 
 // Appends every row of an error-free preview to the users table at once (a pending edit is stored
-// first) and returns how many. Throws PlatformError, the table then being as it was.
-int importUsers(Table &users, const ImportPreview &preview);
+// first), numbered as the preview numbers them, and returns how many. Throws PlatformError, the table
+// then being as it was.
+int importUsers(Table &users, const ImportPreview &preview, const NumberCheck &check = {});
 // The same for a file that checkUserImportFile passed, read again row by row; a file that no longer
 // holds what the check saw is refused, the table then being as it was.
 int importUsersFromFile(Table &users, const QString &path, const QSet<QString> &groups,
-                        const ImportSummary &checked);
+                        const ImportSummary &checked, const NumberCheck &check = {});
 
 } // namespace exchange

@@ -10,6 +10,7 @@
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SystemColour.h"
+#include "records/NewUserNumbers.h"
 #include "records/PageWidgets.h"
 
 #include <QCheckBox>
@@ -154,17 +155,20 @@ void UsersPage::Button9Click()
     }
     detached.attach(); // the group selector applies its rule to the last user
 
-    if (largest >= LargestNumber) {
+    NewUserNumbers numbers(largest, numberCheck ? numberCheck() : NumberCheck{});
+    const qint64 given = numbers.next();
+    if (given > LargestNumber) {
         ShowMessage(QStringLiteral("The maximum quantity of users this 65535."), QStringLiteral("Error"));
         return;
     }
     const QString group =
         m_groups.isEmpty() ? QString() : m_groups.fieldByName(QStringLiteral("NAME")).asString();
     appendRecord(m_users, [&] {
-        m_users.fieldByName(QStringLiteral("NUMBER")).setAsInteger(largest + 1);
+        m_users.fieldByName(QStringLiteral("NUMBER")).setAsInteger(given);
         m_users.fieldByName(QStringLiteral("INDEX")).setAsInteger(0);
         m_users.fieldByName(QStringLiteral("GROUP")).setAsString(group);
     });
+    emit numbersReported(numbers.report());
 }
 
 void UsersPage::Button7Click()

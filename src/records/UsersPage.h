@@ -1,6 +1,9 @@
 #pragma once
 
+#include "records/NewUserNumbers.h"
+
 #include <QWidget>
+#include <functional>
 
 class DBEdit;
 class DBGrid;
@@ -35,6 +38,10 @@ public:
     // The largest card number a user may have: the card code carries it in 16 bits.
     static constexpr qint64 LargestNumber = 65535;
 
+    // Asked at each "Add" for the numbers a new user must not take (a card of that number is still
+    // out there); unset, "Add" gives one more than the largest NUMBER.
+    std::function<NumberCheck()> numberCheck;
+
     DataSource *DataSource1;
     DBGrid *DBGrid1;
     DBEdit *DBEdit8; // surname
@@ -52,6 +59,10 @@ public:
     QCheckBox *CBox2;     // " Duplicate card"
     QPushButton *Button2; // "Read"
     QPushButton *Button3; // "Delete withdrawal "
+
+signals:
+    // After each user added: the numbers passed over and why (empty when none was).
+    void numbersReported(const QString &text);
 
 private:
     UsersPage(Table &users, Table &groups, DataSource *groupList, QWidget *parent);

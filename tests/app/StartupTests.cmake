@@ -10,3 +10,5 @@ add_dependencies(test_app_settings_tool dorvane-settings)
 dorvane_add_test(NAME test_app_pixel_layout SOURCES TestPixelLayout.cpp MainWindowFixture.h
     LABELS app TIMEOUT 240)
 dorvane_add_test(NAME test_app_register_tools SOURCES TestRegisterTools.cpp MainWindowFixture.h LABELS app)
+dorvane_add_test(NAME test_app_new_user_numbers SOURCES TestNewUserNumbers.cpp MainWindowFixture.h LABELS app)
+dorvane_add_test(NAME test_app_end_of_session SOURCES TestEndOfSession.cpp MainWindowFixture.h LABELS app)

@@ -319,6 +319,7 @@ private slots:
     {
         MainWindowFixture fixture;
         fixture.home.writeSettingsFile(TempConfigHome::keyFile("\"Port\"=dword:00000005\n\"sys_nr\"=\"1\"\n"
+                                                               "\"admin\"=\"A\"\n\"admin2\"=\"U\"\n"
                                                                "\"COM2\"=\"/dev/pts/9\"\n"));
         MessageRecorder boxes;
         TForm1 &form = fixture.create();

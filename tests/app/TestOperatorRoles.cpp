@@ -182,6 +182,28 @@ private slots:
         QCOMPARE(setting->Edit1->text(), QStringLiteral("********"));
     }
 
+    // A settings file without "admin" (a line deleted by hand): the start-up box says so, and an
+    // empty password opens nothing, while the user's password still opens the user role.
+    void missingAdministratorPasswordOpensNothing()
+    {
+        MainWindowFixture fixture;
+        fixture.home.writeSettingsFile(TempConfigHome::keyFile(
+            "\"Port\"=dword:00000001\n\"sys_nr\"=\"77\"\n\"sys_nr2\"=\"1\"\n\"admin2\"=\"U\"\n"));
+        MessageRecorder boxes;
+        TForm1 &form = fixture.create();
+        QCOMPARE(boxes.boxes.size(), 1);
+        QVERIFY2(boxes.boxes[0].text.startsWith(QStringLiteral("The settings key has no \"admin\" value")),
+                 qPrintable(boxes.boxes[0].text));
+        QVERIFY(boxes.boxes[0].text.contains(fixture.home.settingsFile()));
+        form.show();
+        QTest::keyClick(form.Edit5, Qt::Key_Return);
+        QVERIFY(!form.isFullWindow());
+        QTest::keyClicks(form.Edit5, QStringLiteral("U"));
+        QTest::keyClick(form.Edit5, Qt::Key_Return);
+        QVERIFY(form.isFullWindow());
+        QVERIFY(form.isUserRole());
+    }
+
     // What the user role disables stays readable in the real window: the reader's number, the hidden
     // system code, the labels and captions inside the disabled boxes.
     void userRoleDisabledTextsStayReadable()

@@ -60,6 +60,8 @@ QString placed(QString text, const TempConfigHome &home)
         .replace(QLatin1String("<folder>"), home.settingsFolder());
 }
 
+const QByteArray Passwords = "\"admin\"=\"A\"\n\"admin2\"=\"U\"\n";
+
 const QByteArray FirstRunFile = "REGEDIT4\n\n[HKEY_CURRENT_USER\\SoftwareRegQ5]\n"
                                 "\"Port\"=dword:00000001\n\"sys_nr\"=\"1\"\n\"sys_nr2\"=\"1\"\n"
                                 "\"admin\"=\"A\"\n\"admin2\"=\"U\"\n\n";
@@ -113,6 +115,7 @@ private slots:
 
         const QByteArray rest =
             "\"sys_nr\"=\"42\"\n\"sys_nr2\"=\"7\"\n\"admin\"=\"Adm\"\n\"admin2\"=\"Usr\"\n";
+        const QByteArray passwords = Passwords;
         QTest::newRow("all good, port 3") << "\"Port\"=dword:00000003\n" + rest << QString() << 3 << "42"
                                           << "Adm"
                                           << "Usr" << 42 << "7" << 3 << true;
@@ -160,30 +163,30 @@ private slots:
             << "Invalid data type for 'sys_nr2'." + Recovery << 2 << "5"
             << "Adm"
             << "Usr" << 5 << "" << 0 << false;
-        QTest::newRow("texts missing read as empty")
-            << QByteArray("\"Port\"=dword:00000002\n\"sys_nr\"=\"5\"\n") << QString() << 2 << "5"
-            << ""
-            << "" << 5 << "" << 2 << true;
+        QTest::newRow("sys_nr2 missing reads as empty")
+            << QByteArray("\"Port\"=dword:00000002\n\"sys_nr\"=\"5\"\n" + passwords) << QString() << 2 << "5"
+            << "A"
+            << "U" << 5 << "" << 2 << true;
         QTest::newRow("sys_nr abc") << QByteArray(
                                            "\"Port\"=dword:00000002\n\"sys_nr\"=\"abc\"\n\"sys_nr2\"=\"7\"\n"
                                            "\"admin\"=\"Adm\"\n\"admin2\"=\"Usr\"\n")
                                     << "'abc' is not a valid integer value." + Recovery << 2 << "abc"
                                     << "Adm"
                                     << "Usr" << 0 << "" << 0 << false;
-        QTest::newRow("sys_nr missing") << QByteArray("\"Port\"=dword:00000002\n\"admin\"=\"Adm\"\n")
+        QTest::newRow("sys_nr missing") << QByteArray("\"Port\"=dword:00000002\n" + passwords)
                                         << "'' is not a valid integer value." + Recovery << 2 << ""
-                                        << "Adm"
-                                        << "" << 0 << "" << 0 << false;
+                                        << "A"
+                                        << "U" << 0 << "" << 0 << false;
         QTest::newRow("sys_nr beyond 32 bits")
-            << QByteArray("\"Port\"=dword:00000002\n\"sys_nr\"=\"2147483648\"\n")
+            << QByteArray("\"Port\"=dword:00000002\n\"sys_nr\"=\"2147483648\"\n" + passwords)
             << "'2147483648' is not a valid integer value." + Recovery << 2 << "2147483648"
-            << ""
-            << "" << 0 << "" << 0 << false;
+            << "A"
+            << "U" << 0 << "" << 0 << false;
         QTest::newRow("sys_nr negative")
-            << QByteArray("\"Port\"=dword:00000002\n\"sys_nr\"=\"-2147483648\"\n") << QString() << 2
-            << "-2147483648"
-            << ""
-            << "" << int(INT32_MIN) << "" << 2 << true;
+            << QByteArray("\"Port\"=dword:00000002\n\"sys_nr\"=\"-2147483648\"\n" + passwords) << QString()
+            << 2 << "-2147483648"
+            << "A"
+            << "U" << int(INT32_MIN) << "" << 2 << true;
         QTest::newRow("damaged file") << QByteArray("<damaged>")
                                       << "The settings file <file> is damaged: line 1: "
                                          "the file does not start with REGEDIT4." +
@@ -219,6 +222,61 @@ private slots:
         QCOMPARE(home.settingsFileContent(), before); // an existing key is never completed or repaired
     }
 
+    // A password the key lacks or gives twice is not loaded, so no typed text opens its role, and the
+    // box says so; the rest of the load goes on. A password stored empty on purpose is loaded.
+    void passwordsMissingOrGivenTwiceAreNotLoaded_data()
+    {
+        QTest::addColumn<QByteArray>("passwords");
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<QString>("admin");
+        QTest::addColumn<QString>("user");
+
+        const QString noAdmin = "The settings key has no \"admin\" value: the administrator password was "
+                                "not loaded, and no password opens the administrator role.";
+        const QString noUser = "The settings key has no \"admin2\" value: the user password was not "
+                               "loaded, and no password opens the user role.";
+        const QString adminTwice = "The settings key gives the value \"admin\" twice: the administrator "
+                                   "password was not loaded, and no password opens the administrator role.";
+        const QString userTwice = "The settings key gives the value \"admin2\" twice: the user password was "
+                                  "not loaded, and no password opens the user role.";
+        QTest::newRow("admin missing")
+            << QByteArray("\"admin2\"=\"Usr\"\n") << QStringList{noAdmin} << NotLoaded << "Usr";
+        QTest::newRow("admin2 missing")
+            << QByteArray("\"admin\"=\"Adm\"\n") << QStringList{noUser} << "Adm" << NotLoaded;
+        QTest::newRow("both missing")
+            << QByteArray() << QStringList{noAdmin, noUser} << NotLoaded << NotLoaded;
+        QTest::newRow("admin twice, the second empty")
+            << QByteArray("\"admin\"=\"Adm\"\n\"admin2\"=\"Usr\"\n\"admin\"=\"\"\n")
+            << QStringList{adminTwice} << NotLoaded << "Usr";
+        QTest::newRow("admin2 twice, in another letter case")
+            << QByteArray("\"admin\"=\"Adm\"\n\"admin2\"=\"Usr\"\n\"ADMIN2\"=\"\"\n")
+            << QStringList{userTwice} << "Adm" << NotLoaded;
+        QTest::newRow("both stored empty on purpose")
+            << QByteArray("\"admin\"=\"\"\n\"admin2\"=\"\"\n") << QStringList{} << ""
+            << "";
+    }
+    void passwordsMissingOrGivenTwiceAreNotLoaded()
+    {
+        QFETCH(QByteArray, passwords);
+        QFETCH(QStringList, faults);
+        TempConfigHome home;
+        home.writeSettingsFile(
+            TempConfigHome::keyFile("\"Port\"=dword:00000002\n\"sys_nr\"=\"5\"\n" + passwords));
+        ProgramState state;
+        RecordingView view;
+        const QString recovery =
+            "\nGive each password once in the settings file <file>, as a line \"admin\"=\"...\" or "
+            "\"admin2\"=\"...\" (the administrator can also set the user password on the Setting page), or "
+            "remove the file so that the next start writes the defaults.";
+        QCOMPARE(load(state, view),
+                 faults.isEmpty() ? QString() : placed(faults.join('\n') + recovery, home));
+        QTEST(loaded(state.AdminPassword), "admin");
+        QTEST(loaded(state.UserPassword), "user");
+        QCOMPARE(state.SystemCode, 5);
+        QCOMPARE(view.selectedPort, 2);
+        QVERIFY(view.hintsFilled);
+    }
+
     // The devices behind COM1..COM4 are read on their own: neither a failed load nor a damaged
     // device value keeps the others from the serial component, the port selection or the hints.
     void comDevicesAreReadBesideTheLoad_data()
@@ -235,19 +293,19 @@ private slots:
         const QString com2Damaged = "Invalid data type for 'COM2'. COM2 uses its standard device /dev/ttyS1 "
                                     "until the value 'COM2' in the settings file <file> is a text naming "
                                     "another device.";
-        QTest::newRow("load succeeds") << "\"Port\"=dword:00000001\n\"sys_nr\"=\"1\"\n" + mapped << QString()
-                                       << mappedDevices << 1 << true;
-        QTest::newRow("sys_nr abc") << "\"Port\"=dword:00000002\n\"sys_nr\"=\"abc\"\n" + mapped
+        QTest::newRow("load succeeds") << "\"Port\"=dword:00000001\n\"sys_nr\"=\"1\"\n" + Passwords + mapped
+                                       << QString() << mappedDevices << 1 << true;
+        QTest::newRow("sys_nr abc") << "\"Port\"=dword:00000002\n\"sys_nr\"=\"abc\"\n" + Passwords + mapped
                                     << "'abc' is not a valid integer value." + Recovery << mappedDevices << 0
                                     << false;
         QTest::newRow("Port missing")
             << "\"sys_nr\"=\"1\"\n" + mapped << "Failed to get data for 'Port'." + Recovery << mappedDevices
             << 0 << false;
-        QTest::newRow("COM2 not a text")
-            << "\"Port\"=dword:00000003\n\"sys_nr\"=\"1\"\n" + mapped + "\"COM2\"=dword:00000001\n"
-            << com2Damaged << mappedDevices << 3 << true;
+        QTest::newRow("COM2 not a text") << "\"Port\"=dword:00000003\n\"sys_nr\"=\"1\"\n" + Passwords +
+                                                mapped + "\"COM2\"=dword:00000001\n"
+                                         << com2Damaged << mappedDevices << 3 << true;
         QTest::newRow("COM2 not a text and sys_nr abc")
-            << "\"Port\"=dword:00000003\n\"sys_nr\"=\"abc\"\n" + mapped + "\"COM2\"=hex:41\n"
+            << "\"Port\"=dword:00000003\n\"sys_nr\"=\"abc\"\n" + Passwords + mapped + "\"COM2\"=hex:41\n"
             << "'abc' is not a valid integer value." + Recovery + "\n" + com2Damaged << mappedDevices << 0
             << false;
         QTest::newRow("damaged file, reported once")
@@ -280,7 +338,7 @@ private slots:
         QTest::addColumn<bool>("verifyCards");
         QTest::addColumn<int>("selectedPort");
 
-        const QByteArray sound = "\"Port\"=dword:00000002\n\"sys_nr\"=\"1\"\n";
+        const QByteArray sound = "\"Port\"=dword:00000002\n\"sys_nr\"=\"1\"\n" + Passwords;
         const QString wrongType =
             "Invalid data type for 'verify'. Cards are not verified after writing until the value 'verify' "
             "in the settings file <file> is a number, 0 or 1, or \"Verify cards after writing\" is chosen "
@@ -292,7 +350,7 @@ private slots:
                                                 << QString() << true << 2;
         QTest::newRow("text") << sound + "\"verify\"=\"1\"\n" << wrongType << false << 2;
         QTest::newRow("text and sys_nr abc")
-            << QByteArray("\"Port\"=dword:00000002\n\"sys_nr\"=\"abc\"\n\"verify\"=\"1\"\n")
+            << QByteArray("\"Port\"=dword:00000002\n\"sys_nr\"=\"abc\"\n\"verify\"=\"1\"\n" + Passwords)
             << "'abc' is not a valid integer value." + Recovery + "\n" + wrongType << false << 0;
         QTest::newRow("on, although Port is missing")
             << QByteArray("\"sys_nr\"=\"1\"\n\"verify\"=dword:00000001\n")

@@ -1,6 +1,8 @@
 // dorvane-tables import-users: what it prints, its exit status and what it leaves in the tables.
 #include "platform/dbase/Table.h"
 #include "platform/dbase/TableFixture.h"
+#include "platform/registry/SettingsFixture.h"
+#include "register/CardRegister.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,19 @@ struct Run {
     QString out;
     QString err;
 };
+
+// A folder with the group Staff and user 1.
+void prepare(const TableFolder &folder)
+{
+    Table groups(folder.groups());
+    groups.open();
+    groups.insert();
+    groups.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Staff"));
+    groups.post();
+    Table table(folder.users());
+    table.open();
+    addUser(table, {1, QStringLiteral("First")});
+}
 
 Run importUsers(const QStringList &arguments)
 {
@@ -37,21 +52,25 @@ private slots:
     void refusedWhileTheProgramHoldsTheTables();
     void endlessOrHugeInputIsRefused_data();
     void endlessOrHugeInputIsRefused();
+    void skipsNumbersWhoseCardIsOutThere_data();
+    void skipsNumbersWhoseCardIsOutThere();
 };
 
 void TestUserImportCommand::endlessOrHugeInputIsRefused_data()
 {
     QTest::addColumn<QString>("input"); // HUGE: a sparse file past the limit; a path otherwise
     QTest::addColumn<QString>("err");
-    QTest::newRow("/dev/zero") << "/dev/zero"
-                               << "dorvane-tables: /dev/zero is not a regular file: an import reads a CSV file. No "
-                                  "user was imported.\n";
+    QTest::newRow("/dev/zero")
+        << "/dev/zero"
+        << "dorvane-tables: /dev/zero is not a regular file: an import reads a CSV file. No "
+           "user was imported.\n";
     QTest::newRow("a folder") << "/"
                               << "dorvane-tables: Cannot open /: file to open is a directory. No user was "
                                  "imported.\n";
-    QTest::newRow("past the limit") << "HUGE"
-                                    << "dorvane-tables: HUGE holds 3072.0 MB: an import reads files of at most 64 MB. "
-                                       "No user was imported.\n";
+    QTest::newRow("past the limit")
+        << "HUGE"
+        << "dorvane-tables: HUGE holds 3072.0 MB: an import reads files of at most 64 MB. "
+           "No user was imported.\n";
 }
 
 // Ended at once with the reason, nothing read into memory, the tables as they were.
@@ -99,8 +118,8 @@ void TestUserImportCommand::exitStatusAndMessages_data()
            "dorvane-tables: 3 errors; no user was imported.\n"
         << 1 << false;
     QTest::newRow("mixed encodings: the encoding said, the UTF-8 row refused")
-        << QByteArray("SURNAME,NAME,GROUP\n\xC5\x81\x6F\xC5\x9B,Ewa,Staff\nW\xF3jcik,Jan,Staff\n") << false << 1
-        << "read FILE as Windows-1250 (line 3 is not UTF-8)\n"
+        << QByteArray("SURNAME,NAME,GROUP\n\xC5\x81\x6F\xC5\x9B,Ewa,Staff\nW\xF3jcik,Jan,Staff\n") << false
+        << 1 << "read FILE as Windows-1250 (line 3 is not UTF-8)\n"
         << "FILE:2: SURNAME is written in UTF-8, but the file is read as Windows-1250 (line 3 is not UTF-8): "
            "save the whole file in one encoding.\n"
            "dorvane-tables: 1 error; no user was imported.\n"
@@ -123,17 +142,10 @@ void TestUserImportCommand::exitStatusAndMessages()
     QFETCH(QString, err);
     QFETCH(int, users);
     QFETCH(bool, backedUp);
+    TempConfigHome home;
+    home.writeSettingsFile(TempConfigHome::keyFile("\"Port\"=dword:00000001\n\"sys_nr\"=\"1\"\n"));
     TableFolder folder;
-    {
-        Table groups(folder.groups());
-        groups.open();
-        groups.insert();
-        groups.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Staff"));
-        groups.post();
-        Table table(folder.users());
-        table.open();
-        addUser(table, {1, QStringLiteral("First")});
-    }
+    prepare(folder);
     const QString file = folder.path(QStringLiteral("users.csv"));
     if (!csv.isEmpty())
         writeFileBytes(file, csv);
@@ -183,6 +195,48 @@ void TestUserImportCommand::refusedWhileTheProgramHoldsTheTables()
                             "import again. No user was imported.\n")
                  .arg(folder.dir().path()));
     QCOMPARE(fileBytes(folder.users()), before);
+}
+
+// Numbers whose card the register holds as still out there, for the system code of the program's
+// settings, are not given; without settings every number is, and the output says so.
+void TestUserImportCommand::skipsNumbersWhoseCardIsOutThere_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // empty: none
+    QTest::addColumn<QString>("out");
+    const QString skipped = "Number 2 skipped: Nowak Anna's card of 2025-01-02 is not withdrawn.\n";
+    QTest::newRow("card of the system code") << QByteArray("\"Port\"=dword:00000001\n\"sys_nr\"=\"7\"\n")
+                                             << "added 2 users to DIR/osoby.dbf, numbers 3 to 4\n" + skipped;
+    QTest::newRow("card of another system code") << QByteArray("\"Port\"=dword:00000001\n\"sys_nr\"=\"8\"\n")
+                                                 << "added 2 users to DIR/osoby.dbf, numbers 2 to 3\n";
+    QTest::newRow("no settings") << QByteArray()
+                                 << "added 2 users to DIR/osoby.dbf, numbers 2 to 3\nThe program has no "
+                                    "settings yet, so no system code: new numbers are given without looking "
+                                    "for cards still out there.\n";
+}
+
+void TestUserImportCommand::skipsNumbersWhoseCardIsOutThere()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, out);
+    TempConfigHome home;
+    if (!settings.isEmpty())
+        home.writeSettingsFile(TempConfigHome::keyFile(settings));
+    TableFolder folder;
+    prepare(folder);
+    CardRecord card;
+    card.when = QDateTime(QDate(2025, 1, 2), QTime(8, 0));
+    card.systemCode = 7;
+    card.cardNumber = card.holderNumber = 2;
+    card.surname = QStringLiteral("Nowak");
+    card.name = QStringLiteral("Anna");
+    CardRegister(folder.dir().path()).append(card);
+    const QString file = folder.path(QStringLiteral("users.csv"));
+    writeFileBytes(file, "SURNAME,NAME,GROUP\nKos,Ewa,Staff\nLis,Jan,Staff\n");
+
+    const Run run = importUsers({folder.dir().path(), file});
+    QCOMPARE(run.exitCode, 0);
+    const QString printed = run.out.section(QLatin1Char('\n'), 1); // after the backup's line
+    QCOMPARE(printed, QString(out).replace(QLatin1String("DIR"), folder.dir().path()));
 }
 
 QTEST_GUILESS_MAIN(TestUserImportCommand)

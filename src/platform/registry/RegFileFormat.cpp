@@ -190,6 +190,8 @@ private:
         }
         Value &existing = values[found.value()];
         value.name = existing.name; // the registry keeps a value's first spelling
+        if (!m_document.sections[sectionIndex].givenTwice.contains(existing.name))
+            m_document.sections[sectionIndex].givenTwice.append(existing.name);
         existing = std::move(value);
     }
 

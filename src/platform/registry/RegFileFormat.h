@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -44,6 +45,9 @@ struct Value {
 struct Section {
     QString path; // e.g. HKEY_CURRENT_USER\SoftwareRegQ5
     QList<Value> values;
+    // The values the file gives more than once (the last one counts), as first spelt. A serialized
+    // section gives each value once.
+    QStringList givenTwice = {};
 
     // Value names match without regard to case, as in the registry.
     const Value *find(const QString &name) const;

@@ -183,6 +183,12 @@ bool RegFileSettingsStore::valueExists(const QString &name) const
     return findValue(name) != nullptr;
 }
 
+bool RegFileSettingsStore::valueGivenTwice(const QString &name) const
+{
+    const regfile::Section *section = m_key ? m_key->document.find(m_key->sectionPath) : nullptr;
+    return section && section->givenTwice.contains(name, Qt::CaseInsensitive);
+}
+
 int32_t RegFileSettingsStore::readInteger(const QString &name) const
 {
     const regfile::Value *value = findValue(name);

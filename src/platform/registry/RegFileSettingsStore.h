@@ -33,6 +33,7 @@ public:
     void closeKey() override;
     bool hasOpenKey() const override { return m_key.has_value(); }
     bool valueExists(const QString &name) const override;
+    bool valueGivenTwice(const QString &name) const override;
     int32_t readInteger(const QString &name) const override;
     QString readString(const QString &name) const override;
     void writeInteger(const QString &name, int32_t value) override;

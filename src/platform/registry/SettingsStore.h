@@ -28,6 +28,12 @@ public:
     virtual bool hasOpenKey() const = 0;
 
     virtual bool valueExists(const QString &name) const = 0;
+    // Whether the key gives the value more than once (a hand-edited file can; a registry cannot).
+    virtual bool valueGivenTwice(const QString &name) const
+    {
+        Q_UNUSED(name);
+        return false;
+    }
     virtual int32_t readInteger(const QString &name) const = 0;
     virtual QString readString(const QString &name) const = 0; // a missing value reads as empty text
     virtual void writeInteger(const QString &name, int32_t value) = 0;
