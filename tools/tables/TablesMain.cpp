@@ -15,6 +15,7 @@
 #include "records/TableSchemas.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
 
@@ -91,6 +92,23 @@ int main(int argc, char **argv)
     if (args == QStringList{QStringLiteral("--version")}) {
         out << "dorvane-tables " << DORVANE_VERSION << '\n';
         return 0;
+    }
+    // A restore cut off in the folder a command works on is finished or rolled back first.
+    try {
+        const QString command = args.value(0);
+        if ((command == QLatin1String("create") || command == QLatin1String("backup") ||
+             command == QLatin1String("import-users")) &&
+            args.size() >= 2 && QFileInfo(args[1]).isDir())
+            settleRestoreIn(args[1], err);
+        else if (command == QLatin1String("restore") && args.size() == 3 && QFileInfo(args[2]).isDir())
+            settleRestoreIn(args[2], err);
+        else if ((command == QLatin1String("dump") || command == QLatin1String("check") ||
+                  command == QLatin1String("export")) &&
+                 args.size() >= 2 && QFileInfo(args[1]).isFile())
+            settleRestoreIn(QFileInfo(args[1]).absolutePath(), err);
+    } catch (const PlatformError &error) {
+        err << "dorvane-tables: " << error.message() << '\n';
+        return 1;
     }
     try {
         const int status = runBackupCommand(args, out);
