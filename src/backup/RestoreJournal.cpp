@@ -39,8 +39,9 @@ QStringList stagedLeftovers(const QString &workingDirectory)
 {
     QStringList names;
     for (const QString &name : QDir(workingDirectory).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (isStagedName(name))
-            names.append(name);
+        if (isStagedName(name) || (name.startsWith(QLatin1Char('.') + JournalName + QLatin1Char('.')) &&
+                                   files::isWriterTemporaryName(QFile::encodeName(name))))
+            names.append(name); // staged files, and a journal cut off while it was written
     return names;
 }
 
