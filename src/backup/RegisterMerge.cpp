@@ -37,15 +37,25 @@ QList<const dbf::FieldDef *> identityOf(const dbf::DbfHeader &header, const QStr
     return fields;
 }
 
+// The identifying fields' bytes without their padding, one after another with a separator.
 IdentityKey keyOf(const char *record, const QList<const dbf::FieldDef *> &fields)
 {
-    QByteArray bytes;
+    char bytes[1024];
+    size_t used = 0;
     for (const dbf::FieldDef *field : fields) {
-        bytes += QByteArray(record + field->offset, field->length).trimmed();
-        bytes += '\x1F';
+        const char *start = record + field->offset;
+        const char *end = start + std::min(field->length, 250);
+        while (start < end && (*start == ' ' || *start == '\0'))
+            ++start;
+        while (end > start && (end[-1] == ' ' || end[-1] == '\0'))
+            --end;
+        if (used + size_t(end - start) + 1 > sizeof bytes)
+            break;
+        std::copy(start, end, bytes + used);
+        used += size_t(end - start);
+        bytes[used++] = '\x1F';
     }
-    return {qHashBits(bytes.constData(), size_t(bytes.size()), 0x9E3779B9u),
-            qHashBits(bytes.constData(), size_t(bytes.size()), 0x85EBCA6Bu)};
+    return {qHashBits(bytes, used, 0x9E3779B9u), qHashBits(bytes, used, 0x85EBCA6Bu)};
 }
 
 // For each field of the layout written, the field of a source by the same name (or none).

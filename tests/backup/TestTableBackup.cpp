@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using archive::TarMember;
@@ -369,6 +370,42 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QStringList, oldestFirst);
         QCOMPARE(backup::automaticArchivesOldestFirst(names), oldestFirst);
+    }
+
+    // A 1 GB archive (sparse on the disk) is read in pieces: refused for what is wrong with it, with
+    // the process's peak memory grown by far less than the archive.
+    void aHugeArchiveIsReadInPieces()
+    {
+        BackupFolder folder;
+        const qint64 huge = 1LL << 30;
+        QList<archive::ManifestLine> lines = {{QStringLiteral("osoby.dbt"), huge, QByteArray(64, 'a')}};
+        const QByteArray manifest = archive::manifestText(lines);
+        const QString path = folder.path(QStringLiteral("huge.tar"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(archive::tarHeader({QStringLiteral("MANIFEST"), manifest.size(), 0644, 0}));
+            file.write(manifest + QByteArray(archive::tarPadding(manifest.size()), '\0'));
+            file.write(archive::tarHeader({QStringLiteral("osoby.dbt"), huge, 0644, 0}));
+            QVERIFY(file.resize(file.pos() + huge));
+            QVERIFY(file.seek(file.size()));
+            file.write(archive::tarEnd(file.size()));
+        }
+        struct rusage before {};
+        ::getrusage(RUSAGE_SELF, &before);
+        const QString message = messageOf([&] { backup::verifyArchive(path); });
+        struct rusage after {};
+        ::getrusage(RUSAGE_SELF, &after);
+        QVERIFY2(message.endsWith(QStringLiteral("osoby.dbt does not match its SHA-256 in the MANIFEST (damaged)")),
+                 qPrintable(message));
+        QVERIFY2(after.ru_maxrss - before.ru_maxrss < 32 * 1024, qPrintable(QString::number(after.ru_maxrss)));
+
+        // A manifest above its limit is refused before it is read.
+        const QByteArray large = QByteArray("dorvane-backup 1\n") + QByteArray(archive::ManifestLargest, 'x');
+        writeArchive(path, {{QStringLiteral("MANIFEST"), large, 0644, 0}});
+        QVERIFY2(messageOf([&] { backup::verifyArchive(path); })
+                     .endsWith(QStringLiteral("its MANIFEST has 1048593 bytes, more than the 1048576 a manifest may have")),
+                 qPrintable(messageOf([&] { backup::verifyArchive(path); })));
     }
 
     void aFolderWithoutTablesIsNotBackedUp()

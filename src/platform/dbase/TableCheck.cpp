@@ -35,6 +35,12 @@ TableCheck checkTable(const QString &path)
         sound = false;
         out << QStringLiteral("error: ") + store.memoProblem();
     }
+    // Only memo pointers can be damaged beyond reading: every other field reads as some value (text,
+    // a number, or what is stored when it is none), so they are the fields looked at.
+    QList<int> pointers;
+    for (int position = 1; position <= store.fieldCount(); ++position)
+        if (store.field(position).type == FieldType::Memo || store.field(position).type == FieldType::General)
+            pointers.append(position);
     constexpr int PieceRows = 4096;
     const int length = store.header().recordLength;
     int deleted = 0;
@@ -51,15 +57,11 @@ TableCheck checkTable(const QString &path)
                            .arg(store.fileName())
                            .arg(row + 1)
                            .arg(QString::number(static_cast<uchar>(*record), 16).toUpper());
-            for (int position = 1; position <= store.fieldCount(); ++position) {
+            for (const int position : pointers) {
                 try {
                     // Memos are read and not kept: a large memo file costs no memory.
-                    if (store.field(position).type == FieldType::Memo) {
-                        if (const quint32 block = store.memoBlock(record, position))
-                            store.memoBytes(block, position);
-                    } else {
-                        store.value(record, position);
-                    }
+                    if (const quint32 block = store.memoBlock(record, position))
+                        store.memoBytes(block, position);
                 } catch (const PlatformError &error) {
                     // Memo problems already reported once for the whole file.
                     if (!store.memoProblem().isEmpty() && store.memoFile() == nullptr)
