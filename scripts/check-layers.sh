@@ -9,7 +9,7 @@
 #   src/backup/     the platform, state and itself
 #   src/card/       the platform, state, link, register and itself
 #   src/issuing/    the platform, state, link, card, records, register and itself
-#   src/exchange/   the platform, state, records and itself (import and export)
+#   src/exchange/   the platform, state, records, register and itself (import and export)
 #   src/overview/   the platform, state, records and itself (find a user, the rights overview)
 #   src/app/        everything
 #   tools/          anything but app/
@@ -32,7 +32,7 @@ allowed() { # folder of the including file -> the include prefixes it may use
     src/backup) echo "platform state backup" ;;
     src/card) echo "platform state link register card" ;;
     src/issuing) echo "platform state link card records register issuing" ;;
-    src/exchange) echo "platform state records exchange" ;;
+    src/exchange) echo "platform state records register exchange" ;;
     src/overview) echo "platform state records overview" ;;
     src/app) echo "platform state link card records register issuing backup exchange overview app" ;;
     tools/*) echo "platform state link card records register issuing backup exchange overview tools" ;;

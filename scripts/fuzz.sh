@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the table reader with libFuzzer for a bounded time.  Usage: scripts/fuzz.sh [seconds=300]
 # Builds with clang into build/fuzz (installing clang and its runtime when missing), seeds the
-# corpus with the sample tables and our own, and stops at the first finding (saved under
+# corpus with the repository's sample tables (tests/data/dbase) and our own, and stops at the first finding (saved under
 # build/fuzz/artifacts/).
 set -euo pipefail
 
@@ -18,7 +18,7 @@ cmake --build "$build" --target fuzz_table_reader fuzz_seed dorvane-tables --par
 seeds=$build/seeds
 corpus=$build/corpus
 mkdir -p "$seeds" "$corpus" "$build/artifacts"
-fixtures=$root/../shared/fixtures/dbase
+fixtures=$root/tests/data/dbase
 for table in "$fixtures"/*.dbf; do
   base=${table%.dbf}
   if [ -f "$base.dbt" ]; then
@@ -33,8 +33,6 @@ trap 'rm -rf "$ours"' EXIT
 for name in osoby grupa sprzet; do
   "$build/bin/fuzz_seed" "$ours/$name.dbf" "$ours/$name.dbt" > "$seeds/$name.seed"
 done
-golden=$root/tests/data/dbase/golden_osoby
-[ -f "$golden.dbf" ] && "$build/bin/fuzz_seed" "$golden.dbf" "$golden.dbt" > "$seeds/golden_osoby.seed"
 
 echo "Fuzzing the table reader for $seconds s (corpus $corpus)"
 ASAN_OPTIONS=detect_leaks=0 "$build/bin/fuzz_table_reader" "$corpus" "$seeds" \

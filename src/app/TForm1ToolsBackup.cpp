@@ -8,6 +8,7 @@
 #include "backup/TableBackup.h"
 #include "backup/TableRestore.h"
 #include "platform/base/PlatformError.h"
+#include "platform/files/SafeFile.h"
 #include "platform/dbase/Table.h"
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/MessageBox.h"
@@ -122,8 +123,7 @@ void TForm1::addBackupHooks()
 void TForm1::BackUpTablesClick()
 {
     const QString folder = backup::backupFolder(m_workingDirectory);
-    if (!QDir().mkpath(folder))
-        throw PlatformError(QStringLiteral("Cannot make the folder %1").arg(folder));
+    files::makeFolder(folder, 0700); // the archives hold personal data
     const QString suggested = backup::nextArchivePath(folder, false, QDateTime::currentDateTime());
     // The dialog does not offer to replace a file: a backup never overwrites one.
     const QString path = QFileDialog::getSaveFileName(this, BackUpCaption, suggested, ArchiveFilter, nullptr,

@@ -3,6 +3,7 @@
 #include "app/TForm1.h"
 
 #include "app/VerifySetting.h"
+#include "exchange/CardRegisterCsv.h"
 #include "platform/dbase/Table.h"
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/MessageBox.h"
@@ -46,6 +47,8 @@ void TForm1::CardRegister1Click()
     if (!cardRegisterWindow) {
         cardRegisterWindow = new CardRegisterWindow(workingDirectory(), this);
         cardRegisterWindow->userIndex = [this](qint64 number) { return indexOfUser(*Table1, number); };
+        cardRegisterWindow->exportHeader = exchange::cardCsvHeader();
+        cardRegisterWindow->exportRow = exchange::cardCsvRow;
         connect(
             cardRegisterWindow, &CardRegisterWindow::userChosen, this, guarded([this](qint64 number) {
                 if (!MakeUserCurrent(number))

@@ -3,6 +3,7 @@
 #include "backup/ArchiveNames.h"
 #include "backup/TableBackup.h"
 #include "platform/base/PlatformError.h"
+#include "platform/files/SafeFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,9 +14,7 @@ namespace backup {
 QString takeAutomaticBackup(const QString &workingDirectory, const QStringList &only)
 {
     const QString folder = backupFolder(workingDirectory);
-    if (!QDir().mkpath(folder))
-        throw PlatformError(QStringLiteral("Cannot make the folder %1").arg(folder));
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    files::makeFolder(folder, 0700); // the archives hold personal data
     // Another process may take the same name meanwhile: the write refuses it, and the next is asked.
     QString path;
     for (int attempt = 0;; ++attempt) {

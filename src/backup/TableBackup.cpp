@@ -57,9 +57,7 @@ QString resolveArchivePath(const QString &workingDirectory, const QString &archi
     const QDateTime now = QDateTime::currentDateTime();
     if (archivePath.isEmpty()) {
         const QString folder = backupFolder(workingDirectory);
-        if (!QDir().mkpath(folder))
-            throw PlatformError(QStringLiteral("Cannot make the folder %1").arg(folder));
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        files::makeFolder(folder, 0700); // the archives hold personal data
         return nextArchivePath(folder, false, now);
     }
     if (QFileInfo(archivePath).isDir())

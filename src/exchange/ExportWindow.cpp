@@ -3,6 +3,7 @@
 #include "exchange/TableExport.h"
 #include "platform/base/PlatformError.h"
 #include "platform/csv/CsvWriter.h"
+#include "platform/csv/ExportTarget.h"
 #include "platform/ui/HandlerGuard.h"
 
 #include <QDialogButtonBox>
@@ -110,12 +111,13 @@ void ExportWindow::exportChosen()
     if (path.isEmpty())
         return;
     m_result->clear();
+    csv::refuseTableAsTarget(path, m_workingDirectory);
     const QString notStored = m_storePendingEdits ? m_storePendingEdits() : QString();
     if (!notStored.isEmpty())
         throw PlatformError(notStored);
     csv::Writer writer;
     const int records = exchange::exportTable(directory.filePath(chosen->tableFileName), writer);
-    writer.saveWithoutDiskFlush(path);
+    writer.save(path);
     m_result->setText(QStringLiteral("%1 %2 of %3 written to %4")
                           .arg(records)
                           .arg(records == 1 ? QStringLiteral("record") : QStringLiteral("records"),

@@ -86,7 +86,7 @@ void FieldToCsv::appendText(CsvBuffer &out, QByteArrayView raw) const
         }
     }
     const QByteArrayView text(start, end - start);
-    if (!csv::needsQuotes(text)) {
+    if (!csv::needsQuotes(text) && !csv::startsLikeFormula(text)) {
         out.commit(end);
         return;
     }

@@ -1,11 +1,14 @@
 #include "exchange/TableExport.h"
 
+#include "exchange/CardRegisterCsv.h"
 #include "exchange/FieldToCsv.h"
 #include "platform/csv/CsvWriter.h"
 #include "platform/dbase/FieldCodec.h"
 #include "platform/dbase/TableStore.h"
 #include "records/ReaderRanges.h"
+#include "register/CardRegisterTable.h"
 
+#include <QFileInfo>
 #include <QList>
 
 namespace exchange {
@@ -42,6 +45,8 @@ QList<int> grantedReaders(const dbf::TableStore &store, const char *record, cons
 
 int exportTable(const QString &path, csv::Writer &writer)
 {
+    if (QFileInfo(path).fileName().compare(cardregister::FileName, Qt::CaseInsensitive) == 0)
+        return exportCardRegister(path, writer);
     dbf::TableStore store(path);
     store.open(dbf::DbfFile::Mode::Scan);
     const QList<int> rights = rightsPositions(store);

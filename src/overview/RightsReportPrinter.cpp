@@ -1,15 +1,16 @@
 #include "overview/RightsReportPrinter.h"
 
 #include "platform/base/PlatformError.h"
+#include "platform/files/SafeFile.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QFont>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QTextDocument>
 
 namespace rightsreport {
 
-void print(const QString &html, QPrinter &printer)
+void print(const QString &html, QPagedPaintDevice &printer)
 {
     QTextDocument document;
     // In points: a font the program sized in pixels would print at the printer's own tiny pixels.
@@ -22,19 +23,21 @@ void print(const QString &html, QPrinter &printer)
 
 void savePdf(const QString &html, const QString &title, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw PlatformError(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    file.close();
-
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setDocName(title);
-    printer.setCreator(QStringLiteral("Dorvane"));
-    print(html, printer);
-    if (QFile(path).size() == 0)
-        throw PlatformError(QStringLiteral("%1: the report could not be written").arg(path));
+    // Laid out in memory (a report is small), then written through the one file writer: a failure
+    // leaves the file that was there, never half a PDF.
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(1200); // as a high-resolution printer lays it out
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Dorvane"));
+        print(html, writer);
+    }
+    if (pdf.isEmpty())
+        throw PlatformError(QStringLiteral("%1: the report could not be laid out").arg(path));
+    files::writeFileAtomically(path, pdf, 0600);
 }
 
 } // namespace rightsreport

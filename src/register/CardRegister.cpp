@@ -22,17 +22,14 @@ QString CardRegister::filePath() const
 
 void CardRegister::create() const
 {
-    // Made under another name and then moved into place, so that a crash or a full disk while it is
-    // made never leaves a half-made register that later appends would take for a damaged one.
-    const QString draft = m_path + QStringLiteral(".new");
-    QFile::remove(draft);
-    dbf::createTable(draft, cardregister::fields());
-    if (!QFile::rename(draft, m_path)) {
-        QFile::remove(draft);
+    // Written whole and moved into place (mode 0600), so that a crash or a full disk while it is made
+    // never leaves a half-made register that later appends would take for a damaged one. One made
+    // meanwhile by another program is kept.
+    try {
+        dbf::createTable(m_path, cardregister::fields());
+    } catch (const PlatformError &) {
         if (!QFileInfo::exists(m_path))
-            throw PlatformError(
-                QStringLiteral("Cannot create %1: the new table could not be moved into place.")
-                    .arg(cardregister::FileName));
+            throw;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "register/CardRegisterWindow.h"
 
+#include "platform/base/PlatformError.h"
 #include "platform/csv/CsvWriter.h"
+#include "platform/csv/ExportTarget.h"
 #include "platform/ui/HandlerGuard.h"
 #include "register/CardRegister.h"
 #include "register/CardRegisterModel.h"
@@ -159,6 +161,8 @@ void CardRegisterWindow::showCardsOutThere(int row)
 
 void CardRegisterWindow::exportClicked()
 {
+    if (!exportRow)
+        return;
     const QString path =
         chooseExportFile(QDir(m_workingDirectory).filePath(QStringLiteral("card-register.csv")));
     if (!path.isEmpty())
@@ -167,9 +171,12 @@ void CardRegisterWindow::exportClicked()
 
 void CardRegisterWindow::exportTo(const QString &path) const
 {
+    if (!exportRow)
+        throw PlatformError(QStringLiteral("The card register cannot be exported from here."));
+    csv::refuseTableAsTarget(path, m_workingDirectory);
     csv::Writer writer;
-    writer.add(m_model->headerTitles());
+    writer.add(exportHeader);
     for (int row = 0; row < m_model->rowCount(); ++row)
-        writer.add(m_model->rowTexts(row));
+        writer.add(exportRow(m_model->cardAt(row)));
     writer.save(path);
 }

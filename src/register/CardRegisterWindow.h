@@ -1,6 +1,9 @@
 #pragma once
 
+#include "register/CardRecord.h"
+
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -14,7 +17,7 @@ class QPushButton;
 class QTableView;
 
 // The window of the card register: the cards written, newest first, a filter that narrows them
-// as one types, a button that makes a card's holder the current user, the export of the list as
+// as one types, a button that makes a card's holder the current user, the export of the cards
 // shown to a CSV file, and the cards of the selected holder that are still out there.
 class CardRegisterWindow : public QWidget {
     Q_OBJECT
@@ -26,9 +29,14 @@ public:
     std::function<std::optional<int>(qint64 number)> userIndex;
     // The file the export writes to; an empty answer cancels. Asks with a file dialog unless replaced.
     std::function<QString(const QString &suggested)> chooseExportFile;
+    // The export's column titles and one card's texts in them: the program sets the one format of
+    // the card register's CSV files. Without them the export is not offered.
+    QStringList exportHeader;
+    std::function<QStringList(const CardRecord &)> exportRow;
 
     void reload(); // reads the register again; throws PlatformError when it cannot be read
-    void exportTo(const QString &path) const; // the rows as shown; throws PlatformError
+    // The cards shown, never onto a table of the folder; throws PlatformError.
+    void exportTo(const QString &path) const;
     CardRegisterModel *model() const { return m_model; }
 
 signals:

@@ -5,6 +5,7 @@
 #include "backup/TableRestore.h"
 #include "platform/archive/Manifest.h"
 #include "platform/base/PlatformError.h"
+#include "platform/files/SafeFile.h"
 #include "platform/dbase/FileLock.h"
 
 #include <QDir>
@@ -317,6 +318,17 @@ private slots:
         QVERIFY2(message.contains(QStringLiteral("File too large")), qPrintable(message));
         QCOMPARE(QDir(folder.dir().path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("full.tar")),
                  QStringList());
+    }
+
+    // The archives and their folder hold personal data: the owner's only, whatever the umask.
+    void backupsFolderAndArchiveAreTheOwnersOnly()
+    {
+        BackupFolder folder;
+        const mode_t previous = ::umask(0);
+        const QString archive = backup::takeAutomaticBackup(folder.dir().path());
+        ::umask(previous);
+        QCOMPARE(QFile::permissions(folder.path(QStringLiteral("backups"))) & 0x0777, QFile::Permissions(0x0700));
+        QCOMPARE(QFile::permissions(archive) & 0x0777, QFile::Permissions(0x0600));
     }
 
     // A burst of automatic backups within a second: every name new, the last ten by the order they

@@ -48,11 +48,17 @@ ExportSamples::ExportSamples()
     addUser(users, {3, QStringLiteral("Gone")});
     users.deleteRecord();
     addUser(users, {4, QStringLiteral(" Lead blank"), {}, {}, 16, QStringLiteral("ś")});
+    // Cells a spreadsheet would take for formulas, and one guarded already.
+    addUser(users, {5, QStringLiteral("=1+1"), QStringLiteral("@SUM(1)"), QStringLiteral("Group 1"), 0,
+                    QStringLiteral("-2+3")});
+    addUser(users, {6, QStringLiteral("'=2+2"), QStringLiteral("+48 600"), QStringLiteral("Group 2"), 0,
+                    QStringLiteral("'plain")});
 
     Table groups(m_folder.groups());
     groups.open();
     addGroup(groups, 1, QStringLiteral("Group 1"), QStringLiteral("Zażółć\ngęślą"), {96, 1, 2, 3, 10});
     addGroup(groups, 2, QStringLiteral("Group 2"), {}, {});
+    addGroup(groups, 3, QStringLiteral("=HYPERLINK(\"x\")"), QStringLiteral("@night"), {5});
 
     Table readers(m_folder.readers());
     readers.open();
@@ -83,14 +89,17 @@ QList<QStringList> ExportSamples::usersRows()
     return {{"NUMBER", "SURNAME", "NAME", "GROUP", "INDEX", "INFO"},
             {"1", "Łódź-Żółć", "Zofia", "Group 1", "0", "line one\r\nline \"two\", with comma"},
             {"2", "O'Brien, \"Jr\"", "Ąę", "Group 2", "3", ""},
-            {"4", " Lead blank", "", "", "16", "ś"}};
+            {"4", " Lead blank", "", "", "16", "ś"},
+            {"5", "'=1+1", "'@SUM(1)", "Group 1", "0", "'-2+3"},
+            {"6", "''=2+2", "'+48 600", "Group 2", "0", "'plain"}};
 }
 
 QList<QStringList> ExportSamples::groupsRows()
 {
     return {{"ID_GRUPY", "NAME", "NOTES", "RIGHTS"},
             {"1", "Group 1", "Zażółć\ngęślą", "1-3,10,96"},
-            {"2", "Group 2", "", ""}};
+            {"2", "Group 2", "", ""},
+            {"3", "'=HYPERLINK(\"x\")", "'@night", "5"}};
 }
 
 QList<QStringList> ExportSamples::readersRows()

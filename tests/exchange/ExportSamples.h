@@ -7,8 +7,8 @@
 #include <QStringList>
 
 // The program's three tables and one table of another kind (a date, decimals, an unset logical),
-// filled with Polish letters, quotes, commas, leading blanks and line breaks in memos, with a
-// deleted user between live ones.
+// filled with Polish letters, quotes, commas, leading blanks, line breaks in memos and texts a
+// spreadsheet would take for formulas, with a deleted user between live ones.
 class ExportSamples {
 public:
     ExportSamples();

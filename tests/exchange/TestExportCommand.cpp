@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTest>
 
@@ -95,7 +96,18 @@ private slots:
             << QStringList{"nomemo.dbf"} << 1 << "dorvane-tables: nomemo.dbf cannot be opened: ";
         QTest::newRow("not a table") << QStringList{"old.csv"} << 1 << "dorvane-tables: ";
         QTest::newRow("folder of the file missing") << QStringList{"osoby.dbf", "--out", "missing/u.csv"} << 1
-                                                    << "dorvane-tables: Cannot write u.csv: ";
+                                                    << "dorvane-tables: Cannot create a temporary file beside ";
+        // Never onto a table or memo file, by any name.
+        const QString ontoTable = QStringLiteral("dorvane-tables: The export is not written to %1: a file ending "
+                                                 "in .dbf or .dbt is a table or its memo file, and an export "
+                                                 "never replaces a table.\n");
+        for (const char *target : {"grupa.dbf", "osoby.dbf", "osoby.dbt", "sprzet.dbt", "SPRZET.DBF", "new.dbf"})
+            QTest::addRow("onto %s", target) << QStringList{"osoby.dbf", "--out", target} << 1
+                                             << ontoTable.arg(QLatin1String(target));
+        QTest::newRow("onto a link to a table")
+            << QStringList{"grupa.dbf", "--out", "link.csv"} << 1
+            << "dorvane-tables: The export is not written to link.csv: it is the table file osoby.dbf, and an "
+               "export never replaces a table.\n";
     }
     // Refused with the message on standard error, nothing on standard output and no file left.
     void refuses()
@@ -107,13 +119,19 @@ private slots:
         const QDir dir(samples.folder().dir().path());
         writeFileBytes(dir.filePath(QStringLiteral("old.csv")), "not a table");
         QVERIFY(QFile::copy(samples.folder().users(), dir.filePath(QStringLiteral("nomemo.dbf"))));
-        const QStringList before = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QVERIFY(QFile::link(QStringLiteral("osoby.dbf"), dir.filePath(QStringLiteral("link.csv"))));
+        const QStringList before = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QHash<QString, QByteArray> bytes;
+        for (const QString &name : before)
+            bytes.insert(name, fileBytes(dir.filePath(name)));
 
         const ToolRun run = runExport(arguments, dir.path());
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.err.startsWith(err), qPrintable(run.err));
         QCOMPARE(run.out, QByteArray());
-        QCOMPARE(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QCOMPARE(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        for (const QString &name : before)
+            QVERIFY2(fileBytes(dir.filePath(name)) == bytes.value(name), qPrintable(name));
     }
 };
 

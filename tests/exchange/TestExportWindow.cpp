@@ -6,6 +6,7 @@
 #include "exchange/TableExport.h"
 #include "platform/csv/CsvWriter.h"
 #include "platform/dbase/Table.h"
+#include "register/CardRegister.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,9 +87,11 @@ private slots:
         QTest::newRow("pending edit not stored") << "osoby.dbf: No space left on device."
                                                  << "u.csv"
                                                  << "osoby.dbf: No space left on device.";
+        QTest::newRow("onto the groups table") << "" << "grupa.dbf" << "The export is not written to";
+        QTest::newRow("onto a memo file") << "" << "osoby.DBT" << "The export is not written to";
         QTest::newRow("folder missing") << ""
                                         << "missing/u.csv"
-                                        << "Cannot write u.csv: cannot create";
+                                        << "Cannot create a temporary file beside";
     }
     void failureShowsTheErrorAndWritesNothing()
     {
@@ -135,9 +138,12 @@ private slots:
         auto *cards = window.findChild<QRadioButton *>(QStringLiteral("karty.dbf"));
         QVERIFY(cards);
         QVERIFY(!cards->isEnabled());
-        QVERIFY(QFile::copy(samples.other(), dir.filePath(QStringLiteral("karty.dbf"))));
-        QVERIFY(QFile::copy(dir.filePath(QStringLiteral("visits.dbt")),
-                            dir.filePath(QStringLiteral("karty.dbt"))));
+        CardRecord card;
+        card.when = QDateTime(QDate(2026, 12, 1), QTime(9, 30));
+        card.surname = QStringLiteral("=1+1");
+        card.rights = QByteArray::fromHex("e00000000000000000000001");
+        card.role = QStringLiteral("Administrator");
+        CardRegister(dir.path()).append(card);
         window.show();
         QVERIFY(cards->isEnabled());
         window.choose(QStringLiteral("karty.dbf"));
@@ -148,6 +154,12 @@ private slots:
         });
         window.exportChosen();
         QCOMPARE(offered, dir.filePath(QStringLiteral("cards.csv")));
+        // The register's one format: readable titles, rights as reader ranges, a formula guarded.
+        QCOMPARE(fileBytes(dir.filePath(QStringLiteral("c.csv"))),
+                 QByteArray("\xEF\xBB\xBF"
+                            "Date,Time,Kind,System code,Card number,Index,Holder,Surname,Name,Group,Rights,"
+                            "Reader,Reader name,Relay time,Flags,Mode,Operator,Verification\r\n"
+                            "2026-12-01,09:30:00,User card,0,0,0,0,'=1+1,,,\"1-3,96\",,,,,,Administrator,\r\n"));
         QCOMPARE(fileBytes(dir.filePath(QStringLiteral("c.csv"))),
                  exported(dir.filePath(QStringLiteral("karty.dbf"))));
     }

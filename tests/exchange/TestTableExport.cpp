@@ -64,33 +64,46 @@ private slots:
         QCOMPARE(read.rows, rows);
     }
 
-    // LibreOffice opens the file as it is, with its import defaults, and gets every text back.
+    // LibreOffice Calc opens the file with its import defaults (formulas evaluated) but told the
+    // character set, and gets every text back: a text that looks like a formula stays text.
+    void readBackByLibreOffice_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::newRow("users") << "osoby.dbf" << ExportSamples::usersRows();
+        QTest::newRow("groups") << "grupa.dbf" << ExportSamples::groupsRows();
+    }
     void readBackByLibreOffice()
     {
+        QFETCH(QString, fileName);
+        QFETCH(QList<QStringList>, rows);
         const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
         if (soffice.isEmpty())
-            QSKIP("LibreOffice is not installed");
+            QSKIP("LibreOffice is not installed (the test command installs libreoffice-calc-nogui)");
         const ExportSamples samples;
         csv::Writer writer;
-        exchange::exportTable(samples.folder().users(), writer);
+        exchange::exportTable(samples.folder().path(fileName), writer);
         QTemporaryDir work;
-        const QString csvPath = work.filePath(QStringLiteral("users.csv"));
+        const QString csvPath = work.filePath(QStringLiteral("in.csv"));
         writer.save(csvPath);
+        // Comma, double quote, UTF-8 (76), from line 1, in and out.
+        const QString options = QStringLiteral("44,34,76,1");
         QProcess convert;
         convert.setWorkingDirectory(work.path());
         convert.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + work.filePath("profile"),
-                                QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                                QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+                                QStringLiteral("--headless"),
+                                QStringLiteral("--infilter=Text - txt - csv (StarCalc):") + options,
+                                QStringLiteral("--convert-to"),
+                                QStringLiteral("csv:Text - txt - csv (StarCalc):") + options,
                                 QStringLiteral("--outdir"), work.filePath(QStringLiteral("out")), csvPath});
         QVERIFY(convert.waitForFinished(120000));
-        const PythonCsv read = readWithPython(work.filePath(QStringLiteral("out/users.csv")), true);
-        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-        const QList<QStringList> expected = ExportSamples::usersRows();
-        QCOMPARE(read.rows.size(), expected.size());
-        for (qsizetype row = 0; row < expected.size(); ++row) {
-            for (qsizetype column = 0; column < expected[row].size(); ++column) {
+        const PythonCsv read = readWithPython(work.filePath(QStringLiteral("out/in.csv")), true);
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error + QString::fromUtf8(convert.readAllStandardError())));
+        QCOMPARE(read.rows.size(), rows.size());
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            for (qsizetype column = 0; column < rows[row].size(); ++column) {
                 // LibreOffice writes its own line ends inside cells and trims nothing else.
-                QString cell = expected[row][column];
+                QString cell = rows[row][column];
                 cell.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
                 QCOMPARE(read.rows[row].value(column).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                          cell);

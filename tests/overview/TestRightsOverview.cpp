@@ -22,6 +22,9 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // Readers 1 Door, 3 Gate (then again as Gate B) and 97, which no right governs; groups Staff,
@@ -255,7 +258,8 @@ private slots:
             sample.window.savePdf(path);
             QFAIL("no error");
         } catch (const PlatformError &error) {
-            QVERIFY2(error.message().startsWith(path + QStringLiteral(": ")), qPrintable(error.message()));
+            QCOMPARE(error.message(), QStringLiteral("Cannot create a temporary file beside %1: %2")
+                                          .arg(path, QString::fromLocal8Bit(std::strerror(ENOENT))));
         }
     }
 

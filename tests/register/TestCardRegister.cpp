@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(CardRecord)
 
 namespace {
@@ -140,7 +142,10 @@ void TestCardRegister::madeOnFirstUseInTheProgramsFormat()
     QCOMPARE(cards.readAll().size(), 0);
     QVERIFY(!QFileInfo::exists(cards.filePath()));
 
+    const mode_t previous = ::umask(022);
     cards.append(userCard(0));
+    ::umask(previous);
+    QCOMPARE(QFile::permissions(cards.filePath()) & 0x0777, QFile::Permissions(0x0600)); // personal data
     cards.append(readerCard(QStringLiteral("New reader")));
     cards.append(userCard(1, CardKind::Duplicate));
     const QByteArray bytes = fileBytes(cards.filePath());
@@ -149,7 +154,7 @@ void TestCardRegister::madeOnFirstUseInTheProgramsFormat()
     QCOMPARE(uchar(bytes[29]), uchar(0xC8));
     QCOMPARE(bytes.back(), '\x1A');
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("karty.dbt"))));
-    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("karty.dbf.new"))));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("karty.dbf")});
 
     const QList<CardRecord> found = cards.readAll();
     QCOMPARE(found.size(), 3);

@@ -1,6 +1,8 @@
 // The card register window: newest first, the filter, the button that makes a holder current, the
 // export of the rows shown, and a holder's cards still out there.
 #include "CardRegisterFixture.h"
+#include "exchange/CardRegisterCsv.h"
+#include "platform/base/PlatformError.h"
 #include "register/CardRegister.h"
 #include "register/CardRegisterModel.h"
 #include "register/CardRegisterSnapshot.h"
@@ -121,6 +123,8 @@ void TestCardRegisterWindow::exportsTheRowsAsShown()
     QTemporaryDir dir;
     fill(dir.path());
     CardRegisterWindow window(dir.path());
+    window.exportHeader = exchange::cardCsvHeader();
+    window.exportRow = exchange::cardCsvRow;
     window.reload();
     QString suggested;
     window.chooseExportFile = [&](const QString &path) {
@@ -135,14 +139,26 @@ void TestCardRegisterWindow::exportsTheRowsAsShown()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
     QCOMPARE(lines.size(), 4); // header, two rows, nothing after the last CR LF
+    // The one format of the card register's CSV files, as "Tools" > "Export..." writes it.
     QCOMPARE(lines[0], QByteArray("\xEF\xBB\xBF"
                                   "Date,Time,Kind,System code,Card number,Index,Holder,Surname,Name,Group,"
-                                  "Reader,Reader name,Mode,Operator,Verification\r"));
+                                  "Rights,Reader,Reader name,Relay time,Flags,Mode,Operator,Verification\r"));
     QCOMPARE(lines[1], QByteArray("2025-03-03,12:00:07,User card,1,17,0,17,\"Nowak, \"\"Jr\"\"\",Jan,Group 1,"
-                                  ",,,Administrator,\r"));
+                                  "\"1,16-24,41,43,46,48,96\",,,,,,Administrator,\r"));
     QCOMPARE(lines[2], QStringLiteral("2025-03-03,12:00:07,User card,1,5,0,5,Żółkiewski,Łukasz,Group 1,"
-                                      ",,,Administrator,\r")
+                                      "\"1,16-24,41,43,46,48,96\",,,,,,Administrator,\r")
                            .toUtf8());
+
+    // Never onto a table of the folder.
+    window.chooseExportFile = [&](const QString &) { return dir.filePath(QStringLiteral("karty.dbf")); };
+    const QByteArray registerBytes = [&] {
+        QFile table(dir.filePath(QStringLiteral("karty.dbf")));
+        return table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
+    }();
+    QVERIFY_THROWS_EXCEPTION(PlatformError, window.exportTo(dir.filePath(QStringLiteral("karty.dbf"))));
+    QFile table(dir.filePath(QStringLiteral("karty.dbf")));
+    QVERIFY(table.open(QIODevice::ReadOnly));
+    QCOMPARE(table.readAll(), registerBytes);
 }
 
 void TestCardRegisterWindow::showsTheHoldersCardsStillOutThere_data()

@@ -3,6 +3,9 @@
 #include "exchange/TableExport.h"
 #include "platform/base/PlatformError.h"
 #include "platform/csv/CsvWriter.h"
+#include "platform/csv/ExportTarget.h"
+
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -10,11 +13,12 @@
 
 void exportTableCommand(const QString &tablePath, const QString &outPath)
 {
+    if (!outPath.isEmpty())
+        csv::refuseTableAsTarget(outPath, QFileInfo(tablePath).absolutePath());
     csv::Writer writer;
     exchange::exportTable(tablePath, writer);
     if (!outPath.isEmpty()) {
-        // An export is a copy: like a shell's redirection, it does not wait for the disk.
-        writer.saveWithoutDiskFlush(outPath);
+        writer.save(outPath);
         return;
     }
     const QByteArray &bytes = writer.bytes();

@@ -135,6 +135,19 @@ private:
 
 } // namespace
 
+QString withoutFormulaGuard(const QString &field)
+{
+    qsizetype at = 0;
+    while (at < field.size() && field[at] == QLatin1Char('\''))
+        ++at;
+    if (at == 0 || at == field.size())
+        return field;
+    const char16_t first = field[at].unicode();
+    if (first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r')
+        return field.mid(1);
+    return field;
+}
+
 QString decode(QByteArrayView bytes, QString *encoding)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))

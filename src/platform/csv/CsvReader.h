@@ -29,6 +29,11 @@ struct Document {
 
 Document read(QByteArrayView bytes);
 
+// A field as the export wrote it without the apostrophe it puts in front of text a spreadsheet would
+// take for a formula (see CsvWriter.h): one apostrophe less where apostrophes are followed by =, +,
+// -, @, TAB or CR; any other text as it stands.
+QString withoutFormulaGuard(const QString &field);
+
 // The text of the bytes, UTF-8 or Windows-1250 as above, and the encoding's name.
 QString decode(QByteArrayView bytes, QString *encoding = nullptr);
 

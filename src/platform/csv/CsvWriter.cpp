@@ -1,9 +1,8 @@
 #include "platform/csv/CsvWriter.h"
 
 #include "platform/base/PlatformError.h"
-#include "platform/registry/AtomicFile.h"
+#include "platform/files/SafeFile.h"
 
-#include <QFileInfo>
 #include <algorithm>
 
 namespace csv {
@@ -14,13 +13,29 @@ bool needsQuotes(QByteArrayView utf8)
     return std::any_of(utf8.begin(), utf8.end(), special) || utf8.startsWith(' ') || utf8.endsWith(' ');
 }
 
+bool startsLikeFormula(QByteArrayView utf8)
+{
+    qsizetype at = 0;
+    while (at < utf8.size() && utf8[at] == '\'')
+        ++at; // an apostrophe the import would take off is guarded too, so that it comes back
+    if (at == utf8.size())
+        return false;
+    const char first = utf8[at];
+    return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
+}
+
 void appendField(QByteArray &line, QByteArrayView utf8)
 {
+    const bool guarded = startsLikeFormula(utf8);
     if (!needsQuotes(utf8)) {
+        if (guarded)
+            line.append('\'');
         line.append(utf8);
         return;
     }
     line.append('"');
+    if (guarded)
+        line.append('\'');
     for (qsizetype from = 0;;) {
         const qsizetype quote = utf8.indexOf('"', from);
         if (quote < 0) {
@@ -56,22 +71,9 @@ void Writer::add(const QStringList &fields)
     m_bytes += record(fields).toUtf8();
 }
 
-namespace {
-void throwUnlessEmpty(const QString &failure, const QString &path)
-{
-    if (!failure.isEmpty())
-        throw PlatformError(QStringLiteral("Cannot write %1: %2").arg(QFileInfo(path).fileName(), failure));
-}
-} // namespace
-
 void Writer::save(const QString &path) const
 {
-    throwUnlessEmpty(replaceFileAtomically(path, m_bytes), path);
-}
-
-void Writer::saveWithoutDiskFlush(const QString &path) const
-{
-    throwUnlessEmpty(replaceFileWithoutDiskFlush(path, m_bytes), path);
+    files::writeFileAtomically(path, m_bytes, 0600);
 }
 
 } // namespace csv

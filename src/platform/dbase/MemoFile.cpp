@@ -2,6 +2,7 @@
 
 #include "platform/base/PlatformError.h"
 #include "platform/dbase/FileWriter.h"
+#include "platform/files/SafeFile.h"
 
 #include <QFileInfo>
 #include <QtEndian>
@@ -55,11 +56,7 @@ void MemoFile::create(const QString &path, MemoKind kind, int blockSize)
         data[19] = 0x01;
         qToLittleEndian<quint16>(static_cast<quint16>(blockSize), data + 20);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw PlatformError(QStringLiteral("Cannot create %1: %2.").arg(path, file.errorString()));
-    FileWriter::standard().write(file, 0, header);
-    FileWriter::standard().flush(file);
+    files::writeFileAtomically(path, header, 0600, files::ExistingTarget::Refuse);
 }
 
 QString MemoFile::fileName() const

@@ -2,8 +2,8 @@
 
 #include "platform/base/PlatformError.h"
 #include "platform/dbase/DbfHeader.h"
-#include "platform/dbase/FileWriter.h"
 #include "platform/dbase/MemoFile.h"
+#include "platform/files/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,11 +60,7 @@ void createTable(const QString &path, const QList<FieldDef> &fields)
     // The memo file first: a table never exists without the memo file it needs.
     if (memo)
         MemoFile::create(memoPath(path), MemoKind::Dbase4);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw PlatformError(QStringLiteral("Cannot create %1: %2.").arg(path, file.errorString()));
-    FileWriter::standard().write(file, 0, header.serialize() + '\x1A');
-    FileWriter::standard().flush(file);
+    files::writeFileAtomically(path, header.serialize() + '\x1A', NewTableMode, files::ExistingTarget::Refuse);
 }
 
 void createTables(const QString &dir, const QList<NewTable> &tables)

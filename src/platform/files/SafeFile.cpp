@@ -313,6 +313,20 @@ void syncFolder(const QString &folder)
         fail(QStringLiteral("Cannot flush the folder %1 to the disk").arg(folder), error);
 }
 
+void makeFolder(const QString &path, int mode)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat info{};
+    if (::stat(encoded.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+        return;
+    if (::mkdir(encoded.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        fail(QStringLiteral("Cannot make the folder %1").arg(path), errno);
+    if (::stat(encoded.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        fail(QStringLiteral("Cannot make the folder %1").arg(path), ENOTDIR);
+    if (::chmod(encoded.constData(), mode_t(mode & 07777)) != 0)
+        fail(QStringLiteral("Cannot set the mode of the folder %1").arg(path), errno);
+}
+
 bool isWriterTemporaryName(QByteArrayView fileName)
 {
     return writerProcessOf(fileName) != 0;

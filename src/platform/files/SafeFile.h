@@ -71,6 +71,10 @@ void writeFileAtomically(const QString &path, QByteArrayView bytes, int mode,
 // Flushes a folder's entries (a rename or a new file in it) to the disk.
 void syncFolder(const QString &folder);
 
+// Makes a folder with exactly this mode (e.g. 0700) unless it is there already (its mode is then left
+// as it is); the folder above must exist. Throws PlatformError naming the folder and the cause.
+void makeFolder(const QString &path, int mode);
+
 // Whether a file name is a temporary file of SafeFile's own naming.
 bool isWriterTemporaryName(QByteArrayView fileName);
 

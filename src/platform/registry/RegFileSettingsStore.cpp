@@ -1,6 +1,7 @@
 #include "platform/registry/RegFileSettingsStore.h"
 
 #include "platform/base/PlatformError.h"
+#include "platform/files/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,6 +73,18 @@ QString makeFolder(const QString &path, mode_t mode = S_IRWXU)
 }
 
 } // namespace
+
+QString replaceSettingsFile(const QString &path, const QByteArray &data)
+{
+    try {
+        files::writeFileAtomically(path, data, S_IRUSR | S_IWUSR);
+    } catch (const PlatformError &error) {
+        QString failure = error.message();
+        failure[0] = failure[0].toLower(); // it follows a colon in the store's message
+        return failure;
+    }
+    return {};
+}
 
 RegFileSettingsStore::RegFileSettingsStore(const QString &folder, FileReplacer replaceFile)
     : m_folder(folder), m_replaceFile(std::move(replaceFile))

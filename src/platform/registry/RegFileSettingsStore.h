@@ -1,10 +1,17 @@
 #pragma once
 
-#include "platform/registry/AtomicFile.h"
 #include "platform/registry/RegFileFormat.h"
 #include "platform/registry/SettingsStore.h"
 
+#include <QByteArray>
+#include <functional>
 #include <optional>
+
+// Replaces a settings file with new bytes; returns an empty text on success, else what failed (the
+// file is then as it was). A replaceable function: tests inject failures.
+using FileReplacer = std::function<QString(const QString &path, const QByteArray &data)>;
+// The store's own: through the platform's one file writer, mode 0600.
+QString replaceSettingsFile(const QString &path, const QByteArray &data);
 
 // The settings store on Linux: each key is a REGEDIT4 text file <folder>/<key name>.reg holding
 // one section [HKEY_CURRENT_USER\<key name>]. The key exists exactly when its file does. Opening
@@ -12,7 +19,7 @@
 // keeps every other value (also of types this program does not use) as it was.
 class RegFileSettingsStore : public SettingsStore {
 public:
-    explicit RegFileSettingsStore(const QString &folder, FileReplacer replaceFile = replaceFileAtomically);
+    explicit RegFileSettingsStore(const QString &folder, FileReplacer replaceFile = replaceSettingsFile);
 
     // $XDG_CONFIG_HOME/dorvane, or ~/.config/dorvane when the variable is unset, empty or not an
     // absolute path.

@@ -1,5 +1,6 @@
 // CSV files as spreadsheets save them, read back field by field with the line each record starts on.
 #include "platform/csv/CsvReader.h"
+#include "platform/csv/CsvWriter.h"
 
 #include <QTest>
 
@@ -24,6 +25,8 @@ private slots:
     void readsRecords();
     void stopsAtFault_data();
     void stopsAtFault();
+    void formulaGuardComesOffAgain_data();
+    void formulaGuardComesOffAgain();
 };
 
 void TestCsvReader::readsRecords_data()
@@ -101,6 +104,40 @@ void TestCsvReader::stopsAtFault()
     QCOMPARE(document.errorLine, errorLine);
     QCOMPARE(document.error, error);
     QCOMPARE(shown(document), records);
+}
+
+
+// A text a spreadsheet would take for a formula is written with an apostrophe in front (and one more
+// in front of apostrophes that precede such a text), and reading takes exactly that one off again.
+void TestCsvReader::formulaGuardComesOffAgain_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("field");
+    QTest::newRow("equals") << "=1+1" << QByteArray("'=1+1");
+    QTest::newRow("plus") << "+48 600" << QByteArray("'+48 600");
+    QTest::newRow("minus") << "-2" << QByteArray("'-2");
+    QTest::newRow("at") << "@SUM(A1)" << QByteArray("'@SUM(A1)");
+    QTest::newRow("tab") << "\tx" << QByteArray("'\tx");
+    QTest::newRow("carriage return, quoted") << "\rx" << QByteArray("\"'\rx\"");
+    QTest::newRow("quoted for its comma") << "=A1,B1" << QByteArray("\"'=A1,B1\"");
+    QTest::newRow("guarded already") << "'=2+2" << QByteArray("''=2+2");
+    QTest::newRow("apostrophe before text") << "'plain" << QByteArray("'plain");
+    QTest::newRow("apostrophes only") << "''" << QByteArray("''");
+    QTest::newRow("inside") << "a=b-c" << QByteArray("a=b-c");
+    QTest::newRow("leading blank") << " =x" << QByteArray("\" =x\"");
+    QTest::newRow("empty") << "" << QByteArray();
+}
+
+void TestCsvReader::formulaGuardComesOffAgain()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, field);
+    QByteArray line;
+    csv::appendField(line, text.toUtf8());
+    QCOMPARE(line, field);
+    const csv::Document document = csv::read("A\r\n" + line + "\r\n");
+    const QString read = document.records.size() > 1 ? document.records[1].fields.value(0) : QString();
+    QCOMPARE(csv::withoutFormulaGuard(read), text);
 }
 
 QTEST_GUILESS_MAIN(TestCsvReader)

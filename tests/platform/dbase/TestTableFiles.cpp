@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct SummaryField {
@@ -643,10 +645,13 @@ void TestTableFiles::memoFileCutWhileOpen()
 void TestTableFiles::toolCreateRefusesExistingTables()
 {
     QTemporaryDir dir;
+    const mode_t previous = ::umask(022);
     ToolRun run = runTool({QStringLiteral("create"), dir.path()});
+    ::umask(previous);
     QCOMPARE(run.exitCode, 0);
+    // Personal data: the owner's only, whatever the umask.
     for (const char *name : {"osoby.dbf", "osoby.dbt", "grupa.dbf", "grupa.dbt", "sprzet.dbf", "sprzet.dbt"})
-        QVERIFY2(QFile::exists(dir.filePath(QLatin1String(name))), name);
+        QCOMPARE(QFile::permissions(dir.filePath(QLatin1String(name))) & 0x0777, QFile::Permissions(0x0600));
     for (const char *name : {"osoby.dbf", "grupa.dbf", "sprzet.dbf"})
         QCOMPARE(runTool({QStringLiteral("check"), dir.filePath(QLatin1String(name))}).exitCode, 0);
     QFile::remove(dir.filePath(QStringLiteral("grupa.dbf")));

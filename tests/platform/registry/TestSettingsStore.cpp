@@ -1,5 +1,6 @@
 #include "SettingsFixture.h"
 #include "platform/base/PlatformError.h"
+#include "platform/files/SafeFile.h"
 #include "platform/registry/RegFileSettingsStore.h"
 
 #include <QDir>
@@ -236,18 +237,24 @@ private slots:
         QCOMPARE(store.readString(QStringLiteral("sys_nr")), QStringLiteral("7"));
     }
 
-    void realReplaceIsAtomicOnDisk()
+    void failedRealWriteIsReportedAndLeavesNoTemporaryFile()
     {
         TempConfigHome home;
-        const QString path = QDir(home.path()).filePath(QStringLiteral("f.reg"));
-        QCOMPARE(replaceFileAtomically(path, "one"), QString());
-        QCOMPARE(replaceFileAtomically(path, "two"), QString());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("two"));
-        QCOMPARE(QDir(home.path()).entryList(QDir::Files), QStringList{QStringLiteral("f.reg")});
-        const QString missingFolder = QDir(home.path()).filePath(QStringLiteral("none/f.reg"));
-        QVERIFY(replaceFileAtomically(missingFolder, "x").startsWith(QStringLiteral("cannot create")));
+        const QByteArray before = TempConfigHome::keyFile("\"sys_nr\"=\"7\"");
+        home.writeSettingsFile(before);
+        RegFileSettingsStore store(RegFileSettingsStore::defaultFolder());
+        QVERIFY(store.openKey(Key, false));
+        files::failNextStepForTesting(files::Step::Flush, ENOSPC);
+        QCOMPARE(errorOf([&] { store.writeString(QStringLiteral("sys_nr"), QStringLiteral("8")); }),
+                 failedToSet(QStringLiteral("sys_nr"), home.settingsFile(),
+                             QStringLiteral("cannot flush %1 to the disk: No space left on device")
+                                 .arg(home.settingsFile())));
+        QCOMPARE(home.settingsFileContent(), before);
+        QCOMPARE(QDir(home.settingsFolder()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("SoftwareRegQ5.reg")});
+        store.writeString(QStringLiteral("sys_nr"), QStringLiteral("9"));
+        QCOMPARE(store.readString(QStringLiteral("sys_nr")), QStringLiteral("9"));
+        QCOMPARE(QFile::permissions(home.settingsFile()), ownerOnly());
     }
 
     void damagedOrUnreadableKeyIsReportedAndKept_data()
