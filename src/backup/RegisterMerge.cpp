@@ -144,26 +144,33 @@ qint64 mergeRegisters(const QString &archivedPath, const QString &currentPath, f
         if (!identityOf(archived.header(), {name}).isEmpty() && !identityOf(current.header(), {name}).isEmpty())
             common.append(name);
 
-    std::vector<IdentityKey> known;
-    std::vector<int> missing;
+    // Each register's keys in row order, and sorted for looking up.
+    const auto keysOf = [&](Register &reg, std::vector<IdentityKey> &inOrder, std::vector<IdentityKey> &sorted) {
+        const auto identity = identityOf(reg.header(), common);
+        inOrder.reserve(size_t(reg.file.rowCount()));
+        eachRow(reg, [&](int, const char *record) { inOrder.push_back(keyOf(record, identity)); });
+        sorted = inOrder;
+        std::sort(sorted.begin(), sorted.end());
+    };
+    qint64 kept = current.file.rowCount();
+    std::vector<int> onlyArchived; // rows of the archive's register that the current one lacks
     if (!common.isEmpty()) {
-        const auto archivedIdentity = identityOf(archived.header(), common);
-        known.reserve(size_t(archived.file.rowCount()));
-        eachRow(archived, [&](int, const char *record) { known.push_back(keyOf(record, archivedIdentity)); });
-        std::sort(known.begin(), known.end());
-        const auto currentIdentity = identityOf(current.header(), common);
-        eachRow(current, [&](int row, const char *record) {
-            if (*record != '*' && !std::binary_search(known.begin(), known.end(), keyOf(record, currentIdentity)))
-                missing.push_back(row);
-        });
-        known = {};
+        std::vector<IdentityKey> archivedKeys, archivedSorted, currentKeys, currentSorted;
+        keysOf(archived, archivedKeys, archivedSorted);
+        keysOf(current, currentKeys, currentSorted);
+        kept = 0;
+        for (const IdentityKey &key : currentKeys)
+            kept += std::binary_search(archivedSorted.begin(), archivedSorted.end(), key) ? 0 : 1;
+        for (size_t row = 0; row < archivedKeys.size(); ++row)
+            if (!std::binary_search(currentSorted.begin(), currentSorted.end(), archivedKeys[row]))
+                onlyArchived.push_back(int(row));
     }
 
-    const bool currentIsNewer = current.header().fields.size() > archived.header().fields.size();
-    Register &layoutSource = currentIsNewer ? current : archived;
+    const bool archivedIsNewer = archived.header().fields.size() > current.header().fields.size();
+    Register &layoutSource = archivedIsNewer ? archived : current;
     const dbf::DbfHeader &layout = layoutSource.header();
     QByteArray header = rawHeader(layoutSource.file.path(), layout.headerLength);
-    const quint32 count = quint32(archived.file.rowCount()) + quint32(missing.size());
+    const quint32 count = quint32(current.file.rowCount()) + quint32(onlyArchived.size());
     const QDate today = QDate::currentDate();
     header[1] = char(today.year() - 1900);
     header[2] = char(today.month());
@@ -172,7 +179,8 @@ qint64 mergeRegisters(const QString &archivedPath, const QString &currentPath, f
         header[4 + i] = char((count >> (8 * i)) & 0xFF);
     out.write(header);
 
-    // The archive's records, then the current register's that it lacks, in their order.
+    // The current register's records as they are (the latest word on every card), then the
+    // archive's that it lacks, each in its order.
     QByteArray converted;
     const auto copyRows = [&](Register &reg, const std::vector<int> *only) {
         const bool same = sameLayout(reg.header(), layout);
@@ -198,10 +206,10 @@ qint64 mergeRegisters(const QString &archivedPath, const QString &currentPath, f
             out.write(converted);
         }
     };
-    copyRows(archived, nullptr);
-    copyRows(current, &missing);
+    copyRows(current, nullptr);
+    copyRows(archived, &onlyArchived);
     out.write(QByteArrayView("\x1A", 1));
-    return qint64(missing.size());
+    return kept;
 }
 
 } // namespace backup

@@ -46,7 +46,7 @@ void writeRegister(const QString &path, const QStringList &cards, bool withOutco
 {
     QList<dbf::FieldDef> fields = cardregister::fields();
     if (withOutcome)
-        fields.append(dbf::FieldDef{QStringLiteral("OUTCOME"), dbf::FieldType::Character, 10, 0, 0});
+        fields.append(dbf::FieldDef{QStringLiteral("OUTCOME"), dbf::FieldType::Character, 15, 0, 0});
     QFile::remove(path);
     dbf::createTable(path, fields);
     Table table(path);

@@ -268,7 +268,7 @@ private slots:
         QCOMPARE(backup::restoreTables(archivePath, folder.dir().path()).files.size(), 2);
     }
 
-    // The archive's register, then the current register's cards it lacks; the newer layout kept.
+    // The current register as it stands, then the archive's cards it lacks; the newer layout kept.
     void restoreKeepsTheCardsTheArchiveLacks_data()
     {
         QTest::addColumn<bool>("currentHasOutcome");
@@ -293,12 +293,12 @@ private slots:
         const backup::RestoreResult result = backup::restoreTables(archivePath, folder.dir().path());
         QCOMPARE(result.registerCardsKept, 2);
         QStringList outcomes;
-        const QStringList merged = archived + QStringList{QStringLiteral("09:00:00/4"), QStringLiteral("09:30:00/5")};
+        const QStringList merged = current + QStringList{QStringLiteral("07:00:00/9")};
         QCOMPARE(registerCards(folder.cardRegister(), &outcomes), merged);
         if (currentHasOutcome || archiveHasOutcome) {
             QStringList expected(5, QString());
             for (int row = 0; row < 5; ++row)
-                if ((row < 3) == archiveHasOutcome)
+                if ((row < 4) == currentHasOutcome)
                     expected[row] = QStringLiteral("written");
             QCOMPARE(outcomes, expected);
         }
