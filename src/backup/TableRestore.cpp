@@ -151,7 +151,8 @@ RestoreResult restoreTables(const QString &archivePath, const QString &workingDi
     // now or at the next start.
     files::syncFolder(workingDirectory);
     journal.state = RestoreJournal::State::Switching;
-    journal.automaticBackupPath = result.automaticBackupPath;
+    journal.automaticBackupPath =
+        result.automaticBackupPath.isEmpty() ? QString() : QFileInfo(result.automaticBackupPath).absoluteFilePath();
     for (const auto &[name, file] : staged)
         journal.files.append({name, QFileInfo(file->temporaryPath()).fileName()});
     writeJournal(workingDirectory, journal);
