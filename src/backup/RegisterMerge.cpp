@@ -144,26 +144,30 @@ qint64 mergeRegisters(const QString &archivedPath, const QString &currentPath, f
         if (!identityOf(archived.header(), {name}).isEmpty() && !identityOf(current.header(), {name}).isEmpty())
             common.append(name);
 
-    // Each register's keys in row order, and sorted for looking up.
-    const auto keysOf = [&](Register &reg, std::vector<IdentityKey> &inOrder, std::vector<IdentityKey> &sorted) {
-        const auto identity = identityOf(reg.header(), common);
-        inOrder.reserve(size_t(reg.file.rowCount()));
-        eachRow(reg, [&](int, const char *record) { inOrder.push_back(keyOf(record, identity)); });
-        sorted = inOrder;
-        std::sort(sorted.begin(), sorted.end());
-    };
+    // Memory holds at most two sorted lists of keys, 16 bytes a card (3.2 MB for 200,000 cards);
+    // the rows are read again rather than kept.
     qint64 kept = current.file.rowCount();
     std::vector<int> onlyArchived; // rows of the archive's register that the current one lacks
     if (!common.isEmpty()) {
-        std::vector<IdentityKey> archivedKeys, archivedSorted, currentKeys, currentSorted;
-        keysOf(archived, archivedKeys, archivedSorted);
-        keysOf(current, currentKeys, currentSorted);
+        const auto archivedIdentity = identityOf(archived.header(), common);
+        const auto currentIdentity = identityOf(current.header(), common);
+        std::vector<IdentityKey> archivedSorted;
+        archivedSorted.reserve(size_t(archived.file.rowCount()));
+        eachRow(archived, [&](int, const char *record) { archivedSorted.push_back(keyOf(record, archivedIdentity)); });
+        std::sort(archivedSorted.begin(), archivedSorted.end());
+        std::vector<IdentityKey> currentSorted;
+        currentSorted.reserve(size_t(current.file.rowCount()));
         kept = 0;
-        for (const IdentityKey &key : currentKeys)
-            kept += std::binary_search(archivedSorted.begin(), archivedSorted.end(), key) ? 0 : 1;
-        for (size_t row = 0; row < archivedKeys.size(); ++row)
-            if (!std::binary_search(currentSorted.begin(), currentSorted.end(), archivedKeys[row]))
-                onlyArchived.push_back(int(row));
+        eachRow(current, [&](int, const char *record) {
+            currentSorted.push_back(keyOf(record, currentIdentity));
+            kept += std::binary_search(archivedSorted.begin(), archivedSorted.end(), currentSorted.back()) ? 0 : 1;
+        });
+        archivedSorted = {};
+        std::sort(currentSorted.begin(), currentSorted.end());
+        eachRow(archived, [&](int row, const char *record) {
+            if (!std::binary_search(currentSorted.begin(), currentSorted.end(), keyOf(record, archivedIdentity)))
+                onlyArchived.push_back(row);
+        });
     }
 
     const bool archivedIsNewer = archived.header().fields.size() > current.header().fields.size();

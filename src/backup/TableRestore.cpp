@@ -53,7 +53,10 @@ void stageArchive(const QString &archivePath, const QDir &dir, StagedSet &staged
     };
     sink.data = [&](QByteArrayView bytes) { current->write(bytes); };
     sink.end = [&] {
-        current->finish();
+        // The archive's register is only read by the merge when there is a current one: it is
+        // never put in place, so it need not wait for the disk.
+        if (current->target() != dir.filePath(RegisterName) || !QFileInfo(current->target()).isFile())
+            current->finish();
         restoreStep();
     };
     readCheckedArchive(archivePath, sink);
