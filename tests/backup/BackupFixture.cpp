@@ -42,7 +42,7 @@ QStringList BackupFolder::programFiles() const
     return names;
 }
 
-void writeRegister(const QString &path, const QStringList &cards, bool withOutcome)
+void writeRegister(const QString &path, const QStringList &cards, bool withOutcome, const QString &outcome)
 {
     QList<dbf::FieldDef> fields = cardregister::fields();
     if (withOutcome)
@@ -59,7 +59,7 @@ void writeRegister(const QString &path, const QStringList &cards, bool withOutco
         table.fieldByName(QStringLiteral("CARD_NR")).setAsInteger(card.section(QLatin1Char('/'), 1).toInt());
         table.fieldByName(QStringLiteral("CARD_INDEX")).setAsInteger(0);
         if (withOutcome)
-            table.fieldByName(QStringLiteral("OUTCOME")).setAsString(QStringLiteral("written"));
+            table.fieldByName(QStringLiteral("OUTCOME")).setAsString(outcome);
         table.post();
     }
 }

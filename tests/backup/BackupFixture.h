@@ -20,7 +20,8 @@ public:
 
 // A card register at path with the register's fields (and an OUTCOME field after them when
 // withOutcome), holding one card per entry: "HH:MM:SS/number".
-void writeRegister(const QString &path, const QStringList &cards, bool withOutcome = false);
+void writeRegister(const QString &path, const QStringList &cards, bool withOutcome = false,
+                   const QString &outcome = QStringLiteral("written"));
 // The cards of a register, as writeRegister takes them, and their OUTCOME values when it has one.
 QStringList registerCards(const QString &path, QStringList *outcomes = nullptr);
 

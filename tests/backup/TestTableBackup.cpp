@@ -276,6 +276,7 @@ private slots:
         QTest::newRow("same layout") << false << false;
         QTest::newRow("current layout newer") << true << false;
         QTest::newRow("archive layout newer") << false << true;
+        QTest::newRow("both with outcomes: the current's word on a card wins") << true << true;
     }
     void restoreKeepsTheCardsTheArchiveLacks()
     {
@@ -284,7 +285,8 @@ private slots:
         BackupFolder folder;
         const QStringList archived = {QStringLiteral("08:00:00/1"), QStringLiteral("08:01:00/2"),
                                       QStringLiteral("07:00:00/9")};
-        writeRegister(folder.cardRegister(), archived, archiveHasOutcome);
+        // An archive taken while a card was being written; the current register knows how it ended.
+        writeRegister(folder.cardRegister(), archived, archiveHasOutcome, QStringLiteral("being written"));
         const QString archivePath = backup::backupTables(folder.dir().path()).archivePath;
         const QStringList current = {QStringLiteral("08:00:00/1"), QStringLiteral("08:01:00/2"),
                                      QStringLiteral("09:00:00/4"), QStringLiteral("09:30:00/5")};
@@ -297,9 +299,11 @@ private slots:
         QCOMPARE(registerCards(folder.cardRegister(), &outcomes), merged);
         if (currentHasOutcome || archiveHasOutcome) {
             QStringList expected(5, QString());
-            for (int row = 0; row < 5; ++row)
-                if ((row < 4) == currentHasOutcome)
+            for (int row = 0; row < 4; ++row)
+                if (currentHasOutcome)
                     expected[row] = QStringLiteral("written");
+            if (archiveHasOutcome)
+                expected[4] = QStringLiteral("being written");
             QCOMPARE(outcomes, expected);
         }
         QCOMPARE(registerCards(folder.cardRegister()).size(), 5);
