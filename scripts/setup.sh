@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config libssl-dev
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libgl-dev
   fonts-dejavu-core fonts-liberation2
   fp-utils

@@ -9,6 +9,7 @@
 #include "platform/ui/HandlerGuard.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 
@@ -36,7 +37,10 @@ void importUsersFrom(TForm1 &form, const QString &path)
     window.numberCheck = [&form] { return form.NewUserNumberCheck(); };
     window.beforeStore = [&form] {
         try {
-            backup::takeAutomaticBackup(form.workingDirectory());
+            // An import adds users and changes nothing else.
+            const QString archive = backup::takeAutomaticBackup(
+                form.workingDirectory(), {QStringLiteral("osoby.dbf"), QStringLiteral("osoby.dbt")});
+            return QStringLiteral("The users as they were before are in\n%1").arg(QDir::toNativeSeparators(archive));
         } catch (const PlatformError &error) {
             throw PlatformError(
                 QStringLiteral("The users were not imported: the automatic backup before it failed.\n%1")

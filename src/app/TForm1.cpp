@@ -34,6 +34,7 @@ TForm1::TForm1(ProgramState &state, SettingsStore &settings, const QString &work
 {
     registerResources();
     createControls();
+    settleInterruptedRestore(workingDirectory);
     openTables(workingDirectory);
     createPages();
 

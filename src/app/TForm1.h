@@ -179,6 +179,7 @@ private:
     void connectHandlers();
     // TForm1Startup.cpp
     void openTables(const QString &workingDirectory);
+    void settleInterruptedRestore(const QString &workingDirectory); // TForm1ToolsBackup.cpp
     // TForm1Pages.cpp
     void createPages();
     // TForm1Cards.cpp

@@ -4,10 +4,12 @@
 
 #include "backup/ArchiveNames.h"
 #include "backup/AutomaticBackup.h"
+#include "backup/ProgramFiles.h"
 #include "backup/TableBackup.h"
+#include "backup/TableRestore.h"
 #include "platform/base/PlatformError.h"
-#include "platform/dbase/Table.h"
 #include "platform/files/SafeFile.h"
+#include "platform/dbase/Table.h"
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/MessageBox.h"
 #include "records/GroupsPage.h"
@@ -36,19 +38,29 @@ QString backedUpText(const backup::BackupResult &result)
 
 QString restoreQuestion(const QStringList &files, const QString &archivePath)
 {
-    return QStringLiteral(
-               "Replace the tables with the %1 files of\n%2?\nThe current tables are backed up into "
-               "the backups folder first.")
-        .arg(files.size())
-        .arg(QDir::toNativeSeparators(archivePath));
+    QString question = QStringLiteral(
+                           "Replace the tables with the %1 files of\n%2?\nThe current tables are backed up "
+                           "into the backups folder first.")
+                           .arg(files.size())
+                           .arg(QDir::toNativeSeparators(archivePath));
+    if (files.contains(backup::RegisterName))
+        question += QStringLiteral("\nThe card register is not rolled back: the cards it records that the "
+                                   "archive's register lacks are kept.");
+    return question;
 }
 
 QString restoredText(const backup::RestoreResult &result, const QString &archivePath)
 {
-    return QStringLiteral(
-               "The tables were restored: %1 files from\n%2\nThe tables as they were before are in\n%3")
-        .arg(result.files.size())
-        .arg(QDir::toNativeSeparators(archivePath), QDir::toNativeSeparators(result.automaticBackupPath));
+    QString text = QStringLiteral("The tables were restored: %1 files from\n%2")
+                       .arg(result.files.size())
+                       .arg(QDir::toNativeSeparators(archivePath));
+    if (result.registerCardsKept > 0)
+        text += QStringLiteral("\nThe card register keeps %1 cards written since that backup.")
+                    .arg(result.registerCardsKept);
+    if (!result.automaticBackupPath.isEmpty())
+        text += QStringLiteral("\nThe tables as they were before are in\n%1")
+                    .arg(QDir::toNativeSeparators(result.automaticBackupPath));
+    return text;
 }
 
 // The tables the window holds open, the users table last: reopened in this order, the Users page's
@@ -96,7 +108,10 @@ void TForm1::addBackupHooks()
 {
     groupsPage->beforeManyChanges = [this] {
         try {
-            backup::takeAutomaticBackup(m_workingDirectory);
+            // Remove rewrites users and groups, never the card register.
+            backup::takeAutomaticBackup(m_workingDirectory,
+                                        {QStringLiteral("osoby.dbf"), QStringLiteral("osoby.dbt"),
+                                         QStringLiteral("grupa.dbf"), QStringLiteral("grupa.dbt")});
         } catch (const PlatformError &error) {
             throw PlatformError(QStringLiteral("The group was not removed: the automatic backup before it "
                                                "failed.\n%1")
@@ -109,8 +124,7 @@ void TForm1::BackUpTablesClick()
 {
     const QString folder = backup::backupFolder(m_workingDirectory);
     files::makeFolder(folder, 0700); // the archives hold personal data
-    const QString suggested =
-        backup::unusedPath(folder, backup::datedArchiveName(QDateTime::currentDateTime()));
+    const QString suggested = backup::nextArchivePath(folder, false, QDateTime::currentDateTime());
     // The dialog does not offer to replace a file: a backup never overwrites one.
     const QString path = QFileDialog::getSaveFileName(this, BackUpCaption, suggested, ArchiveFilter, nullptr,
                                                       QFileDialog::DontConfirmOverwrite);
@@ -166,6 +180,8 @@ void TForm1::RestoreTablesFrom(const QString &archivePath)
         openAll(tables);
     } catch (const PlatformError &failure) {
         closeAll(tables);
+        if (result.automaticBackupPath.isEmpty())
+            throw;
         backup::restoreTables(result.automaticBackupPath, m_workingDirectory, backup::BackupFirst::No);
         openAll(tables);
         throw PlatformError(QStringLiteral("The restored tables cannot be opened, so the tables as they were "
@@ -174,4 +190,13 @@ void TForm1::RestoreTablesFrom(const QString &archivePath)
     }
     FillReaderHints();
     ShowMessage(restoredText(result, archivePath), RestoreCaption);
+}
+
+void TForm1::settleInterruptedRestore(const QString &workingDirectory)
+{
+    // Before the tables are opened: a restore cut off in the folder is finished or rolled back, and
+    // the operator told which.
+    const QString settled = backup::finishInterruptedRestore(workingDirectory);
+    if (!settled.isEmpty())
+        ShowMessage(settled, RestoreCaption);
 }

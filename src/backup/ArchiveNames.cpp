@@ -1,7 +1,6 @@
 #include "backup/ArchiveNames.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <tuple>
@@ -10,13 +9,18 @@ namespace backup {
 
 namespace {
 
-const QString Prefix = QStringLiteral("dorvane-");
-const QString AutomaticPrefix = QStringLiteral("auto-");
-const QString Extension = QStringLiteral(".tar");
-
-QString stamp(const QDateTime &when)
+const QRegularExpression &numberedForm()
 {
-    return when.toString(QStringLiteral("yyyy-MM-dd-HHmm"));
+    static const QRegularExpression form(
+        QStringLiteral("^(auto-)?dorvane-\\d{4}-\\d\\d-\\d\\d-\\d{6}-(\\d{1,9})\\.tar$"));
+    return form;
+}
+
+const QRegularExpression &earlierAutomaticForm()
+{
+    static const QRegularExpression form(
+        QStringLiteral("^auto-dorvane-(\\d{4}-\\d\\d-\\d\\d-\\d{4})(?:-(\\d+))?\\.tar$"));
+    return form;
 }
 
 } // namespace
@@ -26,44 +30,43 @@ QString backupFolder(const QString &workingDirectory)
     return QDir(workingDirectory).filePath(QStringLiteral("backups"));
 }
 
-QString datedArchiveName(const QDateTime &when)
+QString nextArchivePath(const QString &folder, bool automatic, const QDateTime &when)
 {
-    return Prefix + stamp(when) + Extension;
-}
-
-QString automaticArchiveName(const QDateTime &when)
-{
-    return AutomaticPrefix + datedArchiveName(when);
-}
-
-QString unusedPath(const QString &folder, const QString &name)
-{
-    const QDir dir(folder);
-    QString path = dir.filePath(name);
-    const QString base = name.endsWith(Extension) ? name.chopped(Extension.size()) : name;
-    for (int suffix = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++suffix)
-        path = dir.filePath(QStringLiteral("%1-%2%3").arg(base).arg(suffix).arg(Extension));
-    return path;
+    int highest = 0;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = numberedForm().match(name);
+        if (match.hasMatch())
+            highest = std::max(highest, match.captured(2).toInt());
+    }
+    const QString name = QStringLiteral("%1dorvane-%2-%3.tar")
+                             .arg(automatic ? QStringLiteral("auto-") : QString(),
+                                  when.toString(QStringLiteral("yyyy-MM-dd-HHmmss")))
+                             .arg(highest + 1);
+    return QDir(folder).filePath(name);
 }
 
 QStringList automaticArchivesOldestFirst(const QStringList &names)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^auto-dorvane-(\\d{4}-\\d\\d-\\d\\d-\\d{4})(?:-(\\d+))?\\.tar$"));
     struct Entry {
+        int era; // 0: an earlier release's name, 1: a numbered one
         QString stamp;
-        int suffix;
+        int number;
         QString name;
     };
     QList<Entry> entries;
     for (const QString &name : names) {
-        const QRegularExpressionMatch match = form.match(name);
-        if (match.hasMatch())
-            entries.append(
-                {match.captured(1), match.captured(2).isEmpty() ? 1 : match.captured(2).toInt(), name});
+        const QRegularExpressionMatch numbered = numberedForm().match(name);
+        if (numbered.hasMatch() && !numbered.captured(1).isEmpty()) {
+            entries.append({1, {}, numbered.captured(2).toInt(), name});
+            continue;
+        }
+        const QRegularExpressionMatch earlier = earlierAutomaticForm().match(name);
+        if (earlier.hasMatch())
+            entries.append({0, earlier.captured(1),
+                            earlier.captured(2).isEmpty() ? 1 : earlier.captured(2).toInt(), name});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-        return std::tie(a.stamp, a.suffix) < std::tie(b.stamp, b.suffix);
+        return std::tie(a.era, a.stamp, a.number) < std::tie(b.era, b.stamp, b.number);
     });
     QStringList sorted;
     for (const Entry &entry : entries)

@@ -11,14 +11,24 @@
 
 namespace backup {
 
-QString takeAutomaticBackup(const QString &workingDirectory)
+QString takeAutomaticBackup(const QString &workingDirectory, const QStringList &only)
 {
     const QString folder = backupFolder(workingDirectory);
     files::makeFolder(folder, 0700); // the archives hold personal data
-    const QString path = unusedPath(folder, automaticArchiveName(QDateTime::currentDateTime()));
-    backupTables(workingDirectory, path);
+    // Another process may take the same name meanwhile: the write refuses it, and the next is asked.
+    QString path;
+    for (int attempt = 0;; ++attempt) {
+        path = nextArchivePath(folder, true, QDateTime::currentDateTime());
+        try {
+            backupTables(workingDirectory, path, only);
+            break;
+        } catch (const PlatformError &) {
+            if (attempt >= 3 || !QFileInfo::exists(path))
+                throw;
+        }
+    }
 
-    // Older automatic archives go, never the one just written (even when the clock went back).
+    // The oldest automatic archives go, by the order they were made, never the one just written.
     const QString written = QFileInfo(path).fileName();
     QStringList automatic = automaticArchivesOldestFirst(QDir(folder).entryList(QDir::Files));
     automatic.removeAll(written);

@@ -3,40 +3,29 @@
 #include <QString>
 #include <QStringList>
 
-// Backups of a working directory's tables: every table and memo file (*.dbf, *.dbt in any letter
-// case) in one tar archive whose first member is a manifest of sizes and SHA-256 sums. An archive
-// is read back and checked before a backup is reported done, and checked again before a restore
-// changes anything. Every failure is a PlatformError naming the file and the cause.
+// Backups of a working directory's tables: the program's tables, their memo files and the card
+// register in one tar archive whose first member is a manifest of sizes and SHA-256 sums. Files are
+// streamed in bounded pieces, each byte hashed once as it is copied, and the archive is read back
+// and checked before a backup is reported done. Every failure is a PlatformError naming the file
+// and the cause.
 namespace backup {
 
 struct BackupResult {
     QString archivePath;
-    QStringList files; // names of the files it holds, the manifest left out
+    QStringList files; // names of the files it holds, sorted, the manifest left out
 };
 
-// Writes the tables of workingDirectory into archivePath, which must not exist (nothing is ever
-// overwritten). An empty archivePath, or one naming a folder, takes the dated name
-// "dorvane-YYYY-MM-DD-HHMM.tar" in backups/ of the working directory or that folder (made when
-// absent), with a suffix when the name is taken. The tables may be held open by the program meanwhile.
-BackupResult backupTables(const QString &workingDirectory, const QString &archivePath = {});
+// Writes the program's files of workingDirectory (only those of `only` when it is not empty) into
+// archivePath, which must not exist (nothing is ever overwritten). An empty archivePath, or one
+// naming a folder, takes the next name "dorvane-YYYY-MM-DD-HHMMSS-N.tar" in backups/ of the working
+// directory or that folder (made when absent). The tables may be held open by the program meanwhile:
+// each table is copied before the memo files, so the copy is what a crash at that moment would leave.
+BackupResult backupTables(const QString &workingDirectory, const QString &archivePath = {},
+                          const QStringList &only = {});
 
-// Checks an archive against its manifest and returns the names of the files it holds; refuses a
-// damaged, cut short or foreign archive, and one holding anything but plain table and memo file names.
+// Checks an archive against its manifest and returns the names of the files it holds, sorted;
+// refuses a damaged, cut short, empty or foreign archive, and one holding anything but the
+// program's table and memo files.
 QStringList verifyArchive(const QString &archivePath);
-
-enum class BackupFirst { Yes, No };
-
-struct RestoreResult {
-    QStringList files;           // the files put back
-    QString automaticBackupPath; // where the tables before the restore went; empty with BackupFirst::No
-};
-
-// Puts the files of a verified archive into workingDirectory: an archive that fails the check, or
-// tables held open by the program (in this or another process), change nothing. Otherwise an
-// automatic backup of the current tables is taken, then every file of the archive is written beside
-// its target and flushed before any is renamed into place, and the folder is flushed. Table and memo
-// files of the working directory that the archive does not hold are left as they are.
-RestoreResult restoreTables(const QString &archivePath, const QString &workingDirectory,
-                            BackupFirst backupFirst = BackupFirst::Yes);
 
 } // namespace backup

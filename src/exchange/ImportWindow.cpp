@@ -92,12 +92,13 @@ void ImportWindow::ImportClick()
         return;
     // What the operator typed goes in first, so that the backup holds it too.
     m_users.post();
-    if (beforeStore)
-        beforeStore();
+    const QString backedUp = beforeStore ? beforeStore() : QString();
     m_imported = exchange::importUsers(m_users, m_preview, numberCheck ? numberCheck() : NumberCheck{});
     ImportButton->setEnabled(false);
-    const QString done = m_imported == 1 ? QStringLiteral("1 user was imported.")
-                                         : QStringLiteral("%1 users were imported.").arg(m_imported);
+    QString done = m_imported == 1 ? QStringLiteral("1 user was imported.")
+                                   : QStringLiteral("%1 users were imported.").arg(m_imported);
+    if (!backedUp.isEmpty())
+        done += QLatin1Char('\n') + backedUp;
     ShowMessage(done, QStringLiteral("Import users"));
     accept();
 }

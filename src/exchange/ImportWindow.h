@@ -21,8 +21,9 @@ public:
                  QWidget *parent = nullptr);
 
     // Runs on "Import" after the users table's pending edit is stored and before any user is added
-    // (the automatic backup of the tables); a PlatformError it throws stops the import.
-    std::function<void()> beforeStore;
+    // (the automatic backup of the tables); a PlatformError it throws stops the import. What it
+    // returns (where the backup went) is added to the box that says the import is done.
+    std::function<QString()> beforeStore;
     // Asked on "Import" for the numbers the users must not take, as the preview was made with.
     std::function<NumberCheck()> numberCheck;
 

@@ -1,6 +1,7 @@
 #include "records/GroupsPage.h"
 
 #include "platform/dbase/AppendRecord.h"
+#include "platform/dbase/FileWriter.h"
 #include "platform/dbase/Table.h"
 #include "platform/dbcontrols/DBCheckBox.h"
 #include "platform/dbcontrols/DBEdit.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <algorithm>
+#include <utility>
 
 const QString GroupsPage::LackOfAssignment = schemas::LackOfAssignment;
 const QString GroupsPage::LackInSystem = QStringLiteral("Lack in system");
@@ -146,6 +148,29 @@ void GroupsPage::Button1Click()
     });
 }
 
+namespace {
+
+// Writes each record at once but waits for the disk once, after the walk: every record is still
+// written in one write, and the group's removal reached the disk before the first of them.
+class FlushAfterWalk : public dbf::FileWriter {
+public:
+    explicit FlushAfterWalk(dbf::FileWriter &next) : m_next(next) {}
+    void write(QFile &file, qint64 position, QByteArrayView bytes) override { m_next.write(file, position, bytes); }
+    void flush(QFile &file) override { m_pending.insert(&file); }
+    void flushNow()
+    {
+        const QSet<QFile *> pending = std::exchange(m_pending, {});
+        for (QFile *file : pending)
+            m_next.flush(*file);
+    }
+
+private:
+    dbf::FileWriter &m_next;
+    QSet<QFile *> m_pending;
+};
+
+} // namespace
+
 void GroupsPage::Button10Click()
 {
     if (beforeManyChanges)
@@ -161,20 +186,42 @@ void GroupsPage::Button10Click()
         remaining.insert(m_groups.valueAt(row, namePosition).toString());
 
     {
+        dbf::FileWriter &writer = m_users.fileWriter();
+        FlushAfterWalk walkWriter(writer);
+        m_users.setFileWriter(&walkWriter);
+        struct PutBack {
+            Table &users;
+            dbf::FileWriter &writer;
+            FlushAfterWalk &walkWriter;
+            ~PutBack()
+            {
+                users.setFileWriter(&writer);
+                try {
+                    walkWriter.flushNow(); // after a failure half-way: what was written still goes out
+                } catch (const PlatformError &) {
+                }
+            }
+        } putBack{m_users, writer, walkWriter};
         // The walk keeps the users display attached, so that the group selector follows each user;
         // the controls themselves are told once, at the end.
         DisplayBatch usersBatch(m_users);
         DisplayBatch groupsBatch(m_groups);
-        m_users.first();
         Field group = m_users.fieldByName(QStringLiteral("GROUP"));
-        while (!m_users.eof()) {
-            if (!remaining.contains(group.asString())) {
-                m_users.edit();
-                group.setAsString(LackOfAssignment);
-                m_users.post();
-            }
-            m_users.next();
+        const int groupPosition = m_users.fieldPosition(QStringLiteral("GROUP"));
+        // The users of removed groups are found from the stored values; the cursor visits only them.
+        QList<int> orphans;
+        for (int row = 1; row <= m_users.recordCount(); ++row)
+            if (!remaining.contains(m_users.valueAt(row, groupPosition).toString()))
+                orphans.append(row);
+        for (const int row : orphans) {
+            m_users.setRecNo(row);
+            m_users.edit();
+            group.setAsString(LackOfAssignment);
+            m_users.post();
         }
+        m_users.last(); // where the walk over every user ended
+        m_users.next();
+        walkWriter.flushNow();
     }
     m_users.refresh();
 }

@@ -2,6 +2,9 @@
 // shows at once, a refused restore changes nothing, and a group's "Remove" takes an automatic backup.
 #include "MainWindowFixture.h"
 #include "common/TestSupport.h"
+#include "backup/RestoreJournal.h"
+#include "platform/dbase/TableCreator.h"
+#include "register/CardRegisterTable.h"
 #include "platform/archive/Manifest.h"
 #include "platform/archive/TarFormat.h"
 #include "platform/dbase/Table.h"
@@ -167,7 +170,7 @@ private slots:
                                        << "good" << 0 << QStringList{QStringLiteral("Restore tables")};
         QTest::newRow("user role") << "U"
                                    << "good" << 1 << QStringList{};
-        QTest::newRow("tables that cannot be opened")
+        QTest::newRow("a table that fails the check")
             << "A"
             << "unopenable" << 1 << QStringList{QStringLiteral("Restore tables"), QStringLiteral("Dorvane")};
     }
@@ -215,12 +218,42 @@ private slots:
         QVERIFY(form.Table1->isOpen() && form.Table2->isOpen() && form.Table3->isOpen());
         QCOMPARE(surnamesShown(form), (QStringList{QStringLiteral("Kowalski"), QStringLiteral("Nowak")}));
         if (archive == QLatin1String("unopenable"))
-            QVERIFY2(boxes.boxes.last().text.startsWith(
-                         QStringLiteral("The restored tables cannot be opened, so the tables as they were "
-                                        "before have been put back.")),
+            QVERIFY2(boxes.boxes.last().text.contains(QStringLiteral("osoby.dbf fails the table check")),
                      qPrintable(boxes.boxes.last().text));
-        else
-            QCOMPARE(automaticBackups(fixture.tables), QStringList());
+        QCOMPARE(automaticBackups(fixture.tables), QStringList());
+    }
+
+    // A restore cut off after it began to replace the tables is finished when the program starts,
+    // before the tables are opened, and a box says so.
+    void anInterruptedRestoreIsFinishedAtTheStart()
+    {
+        MainWindowFixture fixture;
+        fillTables(fixture.tables);
+        const QDir dir(fixture.tables.path());
+        const QByteArray users = fileBytes(dir.filePath(QStringLiteral("osoby.dbf")));
+        QVERIFY(QFile::copy(dir.filePath(QStringLiteral("osoby.dbf")),
+                            dir.filePath(QStringLiteral(".dorvane-restore-osoby.dbf"))));
+        {
+            Table table(dir.filePath(QStringLiteral("osoby.dbf")));
+            table.open();
+            table.last();
+            table.deleteRecord();
+        }
+        backup::RestoreJournal journal;
+        journal.state = backup::RestoreJournal::State::Switching;
+        journal.archivePath = dir.filePath(QStringLiteral("old.tar"));
+        journal.files = {{QStringLiteral("osoby.dbf"), QStringLiteral(".dorvane-restore-osoby.dbf")}};
+        backup::writeJournal(fixture.tables.path(), journal);
+
+        MessageRecorder boxes;
+        TForm1 &form = fixture.create();
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].caption, QStringLiteral("Restore tables"));
+        QVERIFY2(boxes.boxes[0].text.contains(QStringLiteral("It has now been finished")),
+                 qPrintable(boxes.boxes[0].text));
+        QCOMPARE(fileBytes(dir.filePath(QStringLiteral("osoby.dbf"))), users);
+        QCOMPARE(dir.entryList({QStringLiteral(".dorvane-restore*")}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(form.Table1->recordCount(), 3);
     }
 
     void restoreIsTheAdministratorsOnly_data()
@@ -247,6 +280,7 @@ private slots:
     {
         MainWindowFixture fixture;
         fillTables(fixture.tables);
+        dbf::createTable(fixture.tables.filePath(cardregister::FileName), cardregister::fields());
         MessageRecorder boxes;
         TForm1 &form = fixture.create();
         logIn(form, QStringLiteral("A"));
@@ -261,6 +295,14 @@ private slots:
         QCOMPARE(memberOf(fixture.tables.filePath(QStringLiteral("backups/") + automatic[0]),
                           QStringLiteral("grupa.dbf")),
                  groups);
+        // Remove changes users and groups: the backup takes those, never the card register.
+        QStringList taken;
+        const QString automaticPath = fixture.tables.filePath(QStringLiteral("backups/") + automatic[0]);
+        for (const archive::TarMember &member : archive::readTar(fileBytes(automaticPath), automaticPath))
+            taken.append(member.name);
+        QCOMPARE(taken, (QStringList{QStringLiteral("MANIFEST"), QStringLiteral("osoby.dbf"),
+                                     QStringLiteral("grupa.dbf"), QStringLiteral("osoby.dbt"),
+                                     QStringLiteral("grupa.dbt")}));
         QCOMPARE(form.Table3->recordCount(), 1);
 
         // Where no backup can be written, the group stays.

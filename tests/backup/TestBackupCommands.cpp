@@ -42,7 +42,7 @@ private slots:
         QVERIFY2(!run.out.trimmed().contains(QLatin1Char('\n')), qPrintable(run.out));
         QCOMPARE(QFileInfo(archivePath).absolutePath(),
                  QFileInfo(folder.path(QStringLiteral("backups"))).absoluteFilePath());
-        QCOMPARE(readArchive(archivePath).size(), 1 + folder.tableFiles().size());
+        QCOMPARE(readArchive(archivePath).size(), 1 + folder.programFiles().size());
 
         const QString named = folder.path(QStringLiteral("named.tar"));
         const Run explicitName = tables({QStringLiteral("backup"), folder.dir().path(), named});

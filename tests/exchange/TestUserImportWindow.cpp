@@ -110,6 +110,7 @@ void TestUserImportWindow::importStoresEditThenBacksUpThenAppends()
                         .arg(tables.users.recordCount())
                         .arg(int(tables.users.state()))
                         .arg(tables.users.storedValueAt(1, 2).toString());
+        return QStringLiteral("The users as they were before are in\nbackups/auto.tar");
     };
     MessageRecorder messages;
     QTest::mouseClick(window.ImportButton, Qt::LeftButton);
@@ -117,7 +118,8 @@ void TestUserImportWindow::importStoresEditThenBacksUpThenAppends()
     QCOMPARE(window.importedCount(), 2);
     QCOMPARE(window.result(), int(QDialog::Accepted));
     QCOMPARE(messages.boxes.size(), 1);
-    QCOMPARE(messages.boxes[0].text, QStringLiteral("2 users were imported."));
+    QCOMPARE(messages.boxes[0].text,
+             QStringLiteral("2 users were imported.\nThe users as they were before are in\nbackups/auto.tar"));
     QCOMPARE(messages.boxes[0].caption, QStringLiteral("Import users"));
     QCOMPARE(grid.rowCount(), 3); // the open table's grid shows them at once
     QCOMPARE(grid.index(2, 1).data().toString(), QStringLiteral("Lis"));
@@ -130,7 +132,7 @@ void TestUserImportWindow::failedBackupStopsTheImport()
     const QByteArray before = fileBytes(tables.folder.users());
     ImportWindow window(tables.users, tables.preview("SURNAME,NAME,GROUP\nNowak,Anna,Staff\n"),
                         QStringLiteral("staff.csv"));
-    window.beforeStore = [] {
+    window.beforeStore = []() -> QString {
         throw PlatformError(QStringLiteral("Cannot write backups/x.tar: disk full."));
     };
     MessageRecorder messages;

@@ -77,7 +77,8 @@ int importUsersCommand(const QString &dir, const QString &csvPath, QTextStream &
         return 1;
     }
     // An import rewrites many records at once: the tables are backed up first.
-    const QString archive = backup::takeAutomaticBackup(dir);
+    const QString archive =
+        backup::takeAutomaticBackup(dir, {QStringLiteral("osoby.dbf"), QStringLiteral("osoby.dbt")});
     out << "backed up the tables into " << archive << '\n';
     const int count = exchange::importUsersFromFile(users, csvPath, groupNames, checked, check);
     const qint64 last = exchange::largestNumber(users);

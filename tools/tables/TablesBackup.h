@@ -9,3 +9,7 @@
 // Returns the exit status, or -1 when the words are not one of these commands. Failures throw
 // PlatformError.
 int runBackupCommand(const QStringList &args, QTextStream &out);
+
+// Finishes or rolls back a restore cut off in the folder and says so in one line on err. Throws
+// PlatformError when the journal cannot be read or the switch cannot be finished.
+void settleRestoreIn(const QString &workingDirectory, QTextStream &err);

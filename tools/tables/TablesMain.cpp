@@ -15,6 +15,7 @@
 #include "records/TableSchemas.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
 
@@ -31,14 +32,18 @@ constexpr const char *Help =
     "  dump FILE    print a dBASE table's header facts and every record as JSON lines\n"
     "  check FILE   report damage of a dBASE table; exit status 1 when any is found\n"
     "  backup DIR [ARCHIVE]\n"
-    "               write every table and memo file of the folder DIR into a new tar archive with a\n"
-    "               manifest of sizes and SHA-256 sums, read it back and check it, and print its path;\n"
-    "               ARCHIVE is the file to make (never overwritten) or a folder for it; without it\n"
-    "               the archive is DIR/backups/dorvane-YYYY-MM-DD-HHMM.tar\n"
+    "               write the program's tables, memo files and card register of the folder DIR into\n"
+    "               a new tar archive with a manifest of sizes and SHA-256 sums, read it back and\n"
+    "               check it, and print its path; ARCHIVE is the file to make (never overwritten) or\n"
+    "               a folder for it; without it the archive is\n"
+    "               DIR/backups/dorvane-YYYY-MM-DD-HHMMSS-N.tar (N one above the highest there)\n"
     "  restore ARCHIVE DIR\n"
-    "               check ARCHIVE against its manifest, back up the tables of DIR into DIR/backups/\n"
-    "               (auto-dorvane-...tar), then put the archive's files in place; refused while the\n"
-    "               program holds the tables, and nothing changes when the check fails\n"
+    "               check ARCHIVE against its manifest and its tables as check does, back up the\n"
+    "               files it replaces into DIR/backups/ (auto-dorvane-...tar), then put the archive's\n"
+    "               files in place, keeping the cards of the current card register that the\n"
+    "               archive's lacks; refused while the program holds any table of DIR, and nothing\n"
+    "               changes when a check fails. A restore cut off is finished or rolled back at the\n"
+    "               next start of the tool in DIR, with one line on standard error\n"
     "  export FILE [--out CSV]\n"
     "               write a dBASE table as CSV (UTF-8 with a byte order mark, a header row, CR LF)\n"
     "               on standard output or into the file CSV; a groups table's P1..P96 become one\n"
@@ -91,6 +96,23 @@ int main(int argc, char **argv)
     if (args == QStringList{QStringLiteral("--version")}) {
         out << "dorvane-tables " << DORVANE_VERSION << '\n';
         return 0;
+    }
+    // A restore cut off in the folder a command works on is finished or rolled back first.
+    try {
+        const QString command = args.value(0);
+        if ((command == QLatin1String("create") || command == QLatin1String("backup") ||
+             command == QLatin1String("import-users")) &&
+            args.size() >= 2 && QFileInfo(args[1]).isDir())
+            settleRestoreIn(args[1], err);
+        else if (command == QLatin1String("restore") && args.size() == 3 && QFileInfo(args[2]).isDir())
+            settleRestoreIn(args[2], err);
+        else if ((command == QLatin1String("dump") || command == QLatin1String("check") ||
+                  command == QLatin1String("export")) &&
+                 args.size() >= 2 && QFileInfo(args[1]).isFile())
+            settleRestoreIn(QFileInfo(args[1]).absolutePath(), err);
+    } catch (const PlatformError &error) {
+        err << "dorvane-tables: " << error.message() << '\n';
+        return 1;
     }
     try {
         const int status = runBackupCommand(args, out);

@@ -1,29 +1,14 @@
 #include "platform/archive/Manifest.h"
 
+#include "platform/archive/Sha256.h"
 #include "platform/base/PlatformError.h"
 
-#include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
 
 namespace archive {
 
 namespace {
-
-QByteArray sha256Hex(const QByteArray &data)
-{
-    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
-}
-
-struct Line {
-    QByteArray sha256;
-    qint64 size = 0;
-};
-
-[[noreturn]] void refuse(const QString &source, const QString &what)
-{
-    throw PlatformError(QStringLiteral("%1 is not a sound backup: %2").arg(source, what));
-}
 
 bool isLowerHex(const QByteArray &text)
 {
@@ -33,47 +18,71 @@ bool isLowerHex(const QByteArray &text)
     return true;
 }
 
-// name -> its line, in the manifest's order.
-QList<QPair<QString, Line>> parse(const QByteArray &manifest, const QString &source)
+bool isDigits(const QByteArray &text)
 {
-    QList<QByteArray> lines = manifest.split('\n');
-    if (lines.isEmpty() || lines.first() != ManifestFirstLine)
-        refuse(
-            source,
-            QStringLiteral("its MANIFEST does not begin with \"%1\"").arg(QLatin1String(ManifestFirstLine)));
-    if (!lines.last().isEmpty())
-        refuse(source, QStringLiteral("its MANIFEST does not end with a line break (cut short)"));
-    lines.removeLast();
-    QList<QPair<QString, Line>> entries;
-    for (int index = 1; index < lines.size(); ++index) {
-        const QByteArray &text = lines[index];
-        const qsizetype firstBlank = text.indexOf(' ');
-        const qsizetype secondBlank = text.indexOf(' ', firstBlank + 1);
-        Line line;
-        line.sha256 = text.left(firstBlank);
-        bool sizeOk = false;
-        line.size = text.mid(firstBlank + 1, secondBlank - firstBlank - 1).toLongLong(&sizeOk);
-        const QString name = QString::fromUtf8(text.mid(secondBlank + 1));
-        if (firstBlank != 64 || secondBlank < 0 || !isLowerHex(line.sha256) || !sizeOk || line.size < 0 ||
-            name.isEmpty())
-            refuse(source,
-                   QStringLiteral("line %1 of its MANIFEST is not \"SHA-256 size name\"").arg(index + 1));
-        entries.append({name, line});
-    }
-    return entries;
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return !text.isEmpty() && text.size() <= 18;
 }
 
 } // namespace
 
-TarMember manifestFor(const QList<TarMember> &files)
+void refuseBackup(const QString &source, const QString &what)
+{
+    throw PlatformError(QStringLiteral("%1 is not a sound backup: %2").arg(source, what));
+}
+
+QByteArray manifestText(const QList<ManifestLine> &lines, int sizeWidth)
 {
     QByteArray text = QByteArray(ManifestFirstLine) + '\n';
+    for (const ManifestLine &line : lines)
+        text += line.sha256 + ' ' + QByteArray::number(line.size).rightJustified(sizeWidth, '0') + ' ' +
+                line.name.toUtf8() + '\n';
+    return text;
+}
+
+QList<ManifestLine> parseManifest(const QByteArray &manifest, const QString &source)
+{
+    QList<QByteArray> lines = manifest.split('\n');
+    if (lines.isEmpty() || lines.first() != ManifestFirstLine)
+        refuseBackup(
+            source,
+            QStringLiteral("its MANIFEST does not begin with \"%1\"").arg(QLatin1String(ManifestFirstLine)));
+    if (!lines.last().isEmpty())
+        refuseBackup(source, QStringLiteral("its MANIFEST does not end with a line break (cut short)"));
+    lines.removeLast();
+    QList<ManifestLine> entries;
+    QSet<QString> listed;
+    for (int index = 1; index < lines.size(); ++index) {
+        const QByteArray &text = lines[index];
+        const qsizetype firstBlank = text.indexOf(' ');
+        const qsizetype secondBlank = text.indexOf(' ', firstBlank + 1);
+        ManifestLine line;
+        line.sha256 = text.left(firstBlank);
+        const QByteArray size = text.mid(firstBlank + 1, secondBlank - firstBlank - 1);
+        line.size = size.toLongLong();
+        line.name = QString::fromUtf8(text.mid(secondBlank + 1));
+        if (firstBlank != 64 || secondBlank < 0 || !isLowerHex(line.sha256) || !isDigits(size) ||
+            line.name.isEmpty())
+            refuseBackup(source,
+                         QStringLiteral("line %1 of its MANIFEST is not \"SHA-256 size name\"").arg(index + 1));
+        if (listed.contains(line.name))
+            refuseBackup(source, QStringLiteral("its MANIFEST lists %1 twice").arg(line.name));
+        listed.insert(line.name);
+        entries.append(line);
+    }
+    return entries;
+}
+
+TarMember manifestFor(const QList<TarMember> &files)
+{
+    QList<ManifestLine> lines;
     for (const TarMember &file : files)
-        text += sha256Hex(file.data) + ' ' + QByteArray::number(file.data.size()) + ' ' + file.name.toUtf8() +
-                '\n';
+        lines.append({file.name, file.data.size(), Sha256::hexOf(file.data)});
     TarMember manifest;
     manifest.name = QLatin1String(ManifestName);
-    manifest.data = text;
+    manifest.data = manifestText(lines);
     manifest.mode = 0644;
     manifest.mtime = files.isEmpty() ? 0 : files.first().mtime;
     return manifest;
@@ -82,41 +91,37 @@ TarMember manifestFor(const QList<TarMember> &files)
 QList<TarMember> checkedFiles(const QList<TarMember> &members, const QString &source)
 {
     if (members.isEmpty() || members.first().name != QLatin1String(ManifestName))
-        refuse(source, QStringLiteral("it has no MANIFEST as its first member"));
-    const QList<QPair<QString, Line>> entries = parse(members.first().data, source);
+        refuseBackup(source, QStringLiteral("it has no MANIFEST as its first member"));
+    const QList<ManifestLine> entries = parseManifest(members.first().data, source);
 
     QHash<QString, const TarMember *> present;
     for (qsizetype index = 1; index < members.size(); ++index) {
         const TarMember &member = members[index];
         if (present.contains(member.name) || member.name == QLatin1String(ManifestName))
-            refuse(source, QStringLiteral("it holds %1 twice").arg(member.name));
+            refuseBackup(source, QStringLiteral("it holds %1 twice").arg(member.name));
         present.insert(member.name, &member);
     }
     QSet<QString> listed;
-    for (const auto &[name, line] : entries) {
-        if (listed.contains(name))
-            refuse(source, QStringLiteral("its MANIFEST lists %1 twice").arg(name));
-        listed.insert(name);
-    }
     QList<TarMember> files;
-    for (const auto &[name, line] : entries) {
-        const TarMember *member = present.value(name);
+    for (const ManifestLine &line : entries) {
+        listed.insert(line.name);
+        const TarMember *member = present.value(line.name);
         if (!member)
-            refuse(source, QStringLiteral("%1, listed in its MANIFEST, is missing").arg(name));
+            refuseBackup(source, QStringLiteral("%1, listed in its MANIFEST, is missing").arg(line.name));
         if (member->data.size() != line.size)
-            refuse(source, QStringLiteral("%1 has %2 bytes where its MANIFEST says %3")
-                               .arg(name)
-                               .arg(member->data.size())
-                               .arg(line.size));
-        if (sha256Hex(member->data) != line.sha256)
-            refuse(source,
-                   QStringLiteral("%1 does not match its SHA-256 in the MANIFEST (damaged)").arg(name));
+            refuseBackup(source, QStringLiteral("%1 has %2 bytes where its MANIFEST says %3")
+                                     .arg(line.name)
+                                     .arg(member->data.size())
+                                     .arg(line.size));
+        if (Sha256::hexOf(member->data) != line.sha256)
+            refuseBackup(source,
+                         QStringLiteral("%1 does not match its SHA-256 in the MANIFEST (damaged)").arg(line.name));
         files.append(*member);
     }
     for (qsizetype index = 1; index < members.size(); ++index)
         if (!listed.contains(members[index].name))
-            refuse(source,
-                   QStringLiteral("it holds %1, which its MANIFEST does not list").arg(members[index].name));
+            refuseBackup(source,
+                         QStringLiteral("it holds %1, which its MANIFEST does not list").arg(members[index].name));
     return files;
 }
 

@@ -126,23 +126,25 @@ void DbfFile::readAll()
         throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
     DbfHeader header = DbfHeader::parse(bytes, fileName());
 
-    QList<Finding> findings;
     const qint64 body = (m_mode == Mode::Scan ? m_file.size() : bytes.size()) - header.headerLength;
     const qint64 whole = body / header.recordLength;
     const qint64 rest = body % header.recordLength;
     const qint64 rows = qMin<qint64>(header.recordCount, whole);
-    if (m_mode == Mode::Scan) {
-        bytes.truncate(header.headerLength);
-        m_image = std::move(bytes);
-        m_tail.clear();
-        m_stamp = stamp;
-        m_header = std::move(header);
-        m_rows = static_cast<int>(rows);
-        m_findings.clear();
-        return;
-    }
     const qint64 afterRows = header.headerLength + rows * header.recordLength;
-    const QByteArray tail = bytes.mid(afterRows);
+    // A scan holds no rows, but looks at what follows them as a full read does: the tail is
+    // normally the one end mark, and only its size and last byte matter when it is long.
+    QByteArray tail;
+    qint64 tailSize = 0;
+    if (m_mode == Mode::Scan) {
+        tailSize = m_file.size() - afterRows;
+        const qint64 looked = tailSize <= 0x10000 ? tailSize : 1;
+        if (looked > 0 && m_file.seek(afterRows + tailSize - looked))
+            tail = m_file.read(looked);
+    } else {
+        tail = bytes.mid(afterRows);
+        tailSize = tail.size();
+    }
+    QList<Finding> findings;
     if (header.recordCount > whole) {
         QString text = QStringLiteral("the header counts %1 records but only %2 are present")
                            .arg(header.recordCount)
@@ -152,17 +154,27 @@ void DbfFile::readAll()
                         .arg(rest)
                         .arg(header.recordLength);
         findings.append({Finding::Level::Error, text + QStringLiteral("; %1 records are read").arg(whole)});
-    } else if (tail.isEmpty()) {
+    } else if (tailSize == 0) {
         findings.append(
             {Finding::Level::Note, QStringLiteral("the end mark (1A) after the last record is missing")});
-    } else if (tail != "\x1A") {
-        const qint64 uncounted = (tail.size() - (tail.endsWith('\x1A') ? 1 : 0)) / header.recordLength;
+    } else if (!(tailSize == 1 && tail == "\x1A")) {
+        const qint64 uncounted = (tailSize - (tail.endsWith('\x1A') ? 1 : 0)) / header.recordLength;
         findings.append(
             {Finding::Level::Note,
              uncounted > 0
                  ? QStringLiteral("%1 uncounted record(s) after the last counted one are ignored")
                        .arg(uncounted)
-                 : QStringLiteral("%1 stray byte(s) after the last record are ignored").arg(tail.size())});
+                 : QStringLiteral("%1 stray byte(s) after the last record are ignored").arg(tailSize)});
+    }
+    if (m_mode == Mode::Scan) {
+        bytes.truncate(header.headerLength);
+        m_image = std::move(bytes);
+        m_tail.clear();
+        m_stamp = stamp;
+        m_header = std::move(header);
+        m_rows = static_cast<int>(rows);
+        m_findings = std::move(findings);
+        return;
     }
     m_tail = bytes.mid(afterRows);
     bytes.truncate(afterRows);

@@ -153,6 +153,11 @@ void Table::setFileWriter(dbf::FileWriter *writer)
     d->writer = writer;
 }
 
+dbf::FileWriter &Table::fileWriter() const
+{
+    return d->writer ? *d->writer : dbf::FileWriter::standard();
+}
+
 void Table::requireOpen() const
 {
     if (!isOpen())

@@ -91,6 +91,7 @@ public:
     // Replaces the writer used for every write and flush (tests inject faults); nullptr restores the
     // default. The table does not own it.
     void setFileWriter(dbf::FileWriter *writer);
+    dbf::FileWriter &fileWriter() const; // the one in use
 
 signals:
     void dataChanged();      // current record moved, reread, or a field changed; not while detached
