@@ -235,7 +235,7 @@ void TestUserImportCommand::skipsNumbersWhoseCardIsOutThere()
 
     const Run run = importUsers({folder.dir().path(), file});
     QCOMPARE(run.exitCode, 0);
-    const QString printed = run.out.section(QLatin1Char('\n'), 1); // after the backup's line
+    const QString printed = run.out.section(QLatin1Char('\n'), 2); // after the encoding's and the backup's lines
     QCOMPARE(printed, QString(out).replace(QLatin1String("DIR"), folder.dir().path()));
 }
 
