@@ -111,7 +111,7 @@ CardRegisterWindow::~CardRegisterWindow() = default;
 
 void CardRegisterWindow::reload()
 {
-    m_model->setSnapshot(CardRegisterSnapshot::read(CardRegister(m_workingDirectory).filePath()));
+    m_model->reload(CardRegister(m_workingDirectory).filePath());
     selectionChanged();
 }
 

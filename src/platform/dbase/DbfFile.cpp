@@ -114,6 +114,21 @@ void DbfFile::close()
     m_findings.clear();
 }
 
+namespace {
+
+// The finding of a header that counts more records than the file holds; tail is what follows the
+// whole records.
+QString recordsMissing(const DbfHeader &header, qint64 whole, qint64 rest, const QByteArray &tail)
+{
+    QString text =
+        QStringLiteral("the header counts %1 records but only %2 are present").arg(header.recordCount).arg(whole);
+    if (rest > 0 && !(rest == 1 && tail == "\x1A"))
+        text += QStringLiteral(", and the last record is cut short (%1 of %2 bytes)").arg(rest).arg(header.recordLength);
+    return text + QStringLiteral("; %1 records are read").arg(whole);
+}
+
+} // namespace
+
 void DbfFile::readAll()
 {
     // Stamped before reading: a write during the read shows as a change at the next look.
@@ -132,26 +147,26 @@ void DbfFile::readAll()
     const qint64 rest = body % header.recordLength;
     const qint64 rows = qMin<qint64>(header.recordCount, whole);
     if (m_mode == Mode::Scan) {
+        // Only the damage that loses records is looked for: the notes need the bytes after the rows.
+        if (header.recordCount > whole) {
+            QByteArray tail;
+            if (rest == 1 && m_file.seek(header.headerLength + whole * header.recordLength))
+                tail = m_file.read(1);
+            findings.append({Finding::Level::Error, recordsMissing(header, whole, rest, tail)});
+        }
         bytes.truncate(header.headerLength);
         m_image = std::move(bytes);
         m_tail.clear();
         m_stamp = stamp;
         m_header = std::move(header);
         m_rows = static_cast<int>(rows);
-        m_findings.clear();
+        m_findings = std::move(findings);
         return;
     }
     const qint64 afterRows = header.headerLength + rows * header.recordLength;
     const QByteArray tail = bytes.mid(afterRows);
     if (header.recordCount > whole) {
-        QString text = QStringLiteral("the header counts %1 records but only %2 are present")
-                           .arg(header.recordCount)
-                           .arg(whole);
-        if (rest > 0 && !(rest == 1 && tail == "\x1A"))
-            text += QStringLiteral(", and the last record is cut short (%1 of %2 bytes)")
-                        .arg(rest)
-                        .arg(header.recordLength);
-        findings.append({Finding::Level::Error, text + QStringLiteral("; %1 records are read").arg(whole)});
+        findings.append({Finding::Level::Error, recordsMissing(header, whole, rest, tail)});
     } else if (tail.isEmpty()) {
         findings.append(
             {Finding::Level::Note, QStringLiteral("the end mark (1A) after the last record is missing")});
