@@ -15,6 +15,7 @@
 #include "register/CardRegister.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -61,6 +62,19 @@ Memory settled(qint64 pid)
         last = now;
     }
     return last;
+}
+
+// The processor time all threads of the process have used so far: what a busy machine cannot inflate.
+double processorMsOf(qint64 pid)
+{
+    double ns = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
+        if (schedstat.open(QIODevice::ReadOnly))
+            ns += schedstat.readAll().split(' ').value(0).toDouble();
+    }
+    return ns / 1e6;
 }
 
 bool xdotool(const QStringList &arguments)
@@ -126,6 +140,7 @@ int main(int argc, char **argv)
     const QString bare = bin + QStringLiteral("/bench_bare_window");
     const double fileMb = QFileInfo(registerPath).size() / 1048576.0;
 
+    std::vector<double> startCpuMs, bareStartCpuMs;
     std::vector<double> startMs, bareStartMs, loggedInMb, bareMb, registerMb, reopenedMb, peakMb;
     QElapsedTimer timer;
     for (int round = -1; round < rounds; ++round) { // round -1 makes the settings key and warms the caches
@@ -137,6 +152,7 @@ int main(int argc, char **argv)
                 fail("the bare window was not mapped");
             if (round >= 0) {
                 bareStartMs.push_back(timer.nsecsElapsed() / 1e6);
+                bareStartCpuMs.push_back(processorMsOf(anchor.pid()));
                 bareMb.push_back(settled(anchor.pid()).residentMb);
             }
         }
@@ -146,6 +162,7 @@ int main(int argc, char **argv)
         if (!window)
             fail("the program's window was not mapped");
         const double ms = timer.nsecsElapsed() / 1e6;
+        const double cpuMs = processorMsOf(dorvane.pid());
         const QString id = QString::number(window);
         const QSize startScreen = watch.size(window);
         settled(dorvane.pid());
@@ -172,13 +189,14 @@ int main(int argc, char **argv)
         if (round < 0)
             continue;
         startMs.push_back(ms);
+        startCpuMs.push_back(cpuMs);
         loggedInMb.push_back(loggedIn.residentMb);
         registerMb.push_back(opened[0].residentMb);
         reopenedMb.push_back(opened[2].residentMb);
         peakMb.push_back(opened[2].peakMb);
-        std::printf("round %d: start %.1f ms (bare %.1f), logged in %.1f MB (bare %.1f), register %.1f MB, "
+        std::printf("round %d: start %.1f ms, processor %.1f ms (bare %.1f, %.1f), logged in %.1f MB (bare %.1f), register %.1f MB, "
                     "reopened %.1f, %.1f MB, peak %.1f MB\n",
-                    round + 1, ms, bareStartMs.back(), loggedIn.residentMb, bareMb.back(), opened[0].residentMb,
+                    round + 1, ms, cpuMs, bareStartMs.back(), bareStartCpuMs.back(), loggedIn.residentMb, bareMb.back(), opened[0].residentMb,
                     opened[1].residentMb, opened[2].residentMb, opened[2].peakMb);
         std::fflush(stdout);
     }
@@ -186,6 +204,8 @@ int main(int argc, char **argv)
     std::printf("\nmedians of %d rounds; card register %.1f MB\n", rounds, fileMb);
     std::printf("start to the first window mapped: %.1f ms, bare window %.1f ms: %.2fx (goal within 1.5x)\n",
                 median(startMs), median(bareStartMs), median(startMs) / median(bareStartMs));
+    std::printf("  processor time to it: %.1f ms, bare window %.1f ms: %.2fx\n", median(startCpuMs),
+                median(bareStartCpuMs), median(startCpuMs) / median(bareStartCpuMs));
     std::printf("resident after login: %.1f MB, bare window %.1f MB: %.2fx (goal within 1.4x)\n",
                 median(loggedInMb), median(bareMb), median(loggedInMb) / median(bareMb));
     std::printf("register window open: %.1f MB: %.2fx the file; after reopening twice %.1f MB: %.2fx; "
