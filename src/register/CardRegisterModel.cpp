@@ -1,5 +1,6 @@
 #include "register/CardRegisterModel.h"
 
+#include "platform/base/FreedMemory.h"
 #include "platform/base/PlatformError.h"
 #include "register/CardRegisterTable.h"
 
@@ -42,6 +43,14 @@ void CardRegisterModel::setSnapshot(CardRegisterSnapshot snapshot)
     m_recent.clear();
     m_shown = m_snapshot.matching(m_filter);
     endResetModel();
+}
+
+void CardRegisterModel::reload(const QString &path)
+{
+    setSnapshot(CardRegisterSnapshot());
+    returnFreedMemory();
+    setSnapshot(CardRegisterSnapshot::read(path));
+    returnFreedMemory(); // what reading the register used on the way
 }
 
 void CardRegisterModel::setFilter(const QString &text)

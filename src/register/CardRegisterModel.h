@@ -20,6 +20,9 @@ public:
     explicit CardRegisterModel(QObject *parent = nullptr);
 
     void setSnapshot(CardRegisterSnapshot snapshot);
+    // Reads the register at path again, letting the snapshot held go first so that two are never
+    // held at once; the list is empty when that throws PlatformError.
+    void reload(const QString &path);
     void setFilter(const QString &text);
     QString filter() const { return m_filter; }
 

@@ -8,24 +8,15 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
-#include <string_view>
+#include <limits>
 
 namespace {
 
 // The fields searched, each followed by a line break so that no text found runs across two.
 const char *const kSearched[] = {"SURNAME", "NAME", "READER", "CARD_NR", "KIND"};
 
-int searchStride(const dbf::DbfHeader &header)
-{
-    int stride = 0;
-    for (const char *name : kSearched) {
-        for (const dbf::FieldDef &field : header.fields) {
-            if (field.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                stride += field.length + 1;
-        }
-    }
-    return stride;
-}
+// Records read from the file at once while the register is read or searched as stored.
+constexpr int kRowsAtOnce = 1024;
 
 QByteArray lowerCaseBytes(const dbf::CodePage &codePage)
 {
@@ -54,7 +45,7 @@ CardRegisterSnapshot CardRegisterSnapshot::read(const QString &path)
         return snapshot; // not made yet
     const QString fileName = QFileInfo(path).fileName();
     auto file = std::make_unique<dbf::DbfFile>(path);
-    file->open(dbf::DbfFile::Mode::ReadOnly);
+    file->open(dbf::DbfFile::Mode::Scan);
     for (const dbf::Finding &finding : file->findings()) {
         if (finding.level == dbf::Finding::Level::Error)
             throw PlatformError(QStringLiteral("%1 is damaged: %2.").arg(fileName, finding.text));
@@ -62,31 +53,52 @@ CardRegisterSnapshot CardRegisterSnapshot::read(const QString &path)
     const dbf::DbfHeader &header = file->header();
     cardregister::requireRegisterFields(header, fileName);
 
-    snapshot.m_rows.reserve(file->rowCount());
-    for (int row = 0; row < file->rowCount(); ++row) {
-        if (!file->isDeleted(row))
-            snapshot.m_rows.append(row);
-    }
     snapshot.m_lower = lowerCaseBytes(header.codePage());
-    const int stride = searchStride(header);
-    snapshot.m_search = QByteArray(qsizetype(stride) * snapshot.m_rows.size(), '\n');
     const auto *lower = reinterpret_cast<const uchar *>(snapshot.m_lower.constData());
-    QList<dbf::FieldDef> searched;
     for (const char *name : kSearched) {
         for (const dbf::FieldDef &field : header.fields) {
             if (field.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                searched.append(field);
+                snapshot.m_searched.append(field);
         }
     }
-    char *out = snapshot.m_search.data();
-    for (int row : std::as_const(snapshot.m_rows)) {
-        const char *record = file->record(row);
-        for (const dbf::FieldDef &field : std::as_const(searched)) {
-            for (int i = 0; i < field.length; ++i)
-                out[i] = char(lower[uchar(record[field.offset + i])]);
-            out += field.length + 1;
-        }
+    const dbf::FieldDef *holder = nullptr;
+    for (const dbf::FieldDef &field : header.fields) {
+        if (field.name.compare(QLatin1String("HOLDER"), Qt::CaseInsensitive) == 0)
+            holder = &field;
     }
+    const int holderLength = holder ? holder->length : 0;
+    snapshot.m_rows.reserve(file->rowCount());
+    snapshot.m_starts.reserve(file->rowCount() + 1);
+    snapshot.m_holders.reserve(qsizetype(holderLength) * file->rowCount());
+    QByteArray piece;
+    for (int first = 0; first < file->rowCount(); first += kRowsAtOnce) {
+        const int count = file->readRows(first, kRowsAtOnce, piece);
+        for (int k = 0; k < count; ++k) {
+            const char *record = piece.constData() + qsizetype(k) * header.recordLength;
+            if (*record == '*')
+                continue;
+            snapshot.m_rows.append(first + k);
+            snapshot.m_starts.append(quint32(snapshot.m_search.size()));
+            for (const dbf::FieldDef &field : std::as_const(snapshot.m_searched)) {
+                const char *begin = record + field.offset;
+                const char *end = begin + field.length;
+                while (begin < end && *begin == ' ')
+                    ++begin;
+                while (end > begin && end[-1] == ' ')
+                    --end;
+                for (const char *at = begin; at < end; ++at)
+                    snapshot.m_search += char(lower[uchar(*at)]);
+                snapshot.m_search += '\n';
+            }
+            if (holder)
+                snapshot.m_holders.append(record + holder->offset, holderLength);
+        }
+        if (snapshot.m_search.size() > std::numeric_limits<quint32>::max() / 2)
+            throw PlatformError(QStringLiteral("%1 holds too many cards to be shown.").arg(fileName));
+    }
+    snapshot.m_starts.append(quint32(snapshot.m_search.size()));
+    snapshot.m_search.squeeze();
+    snapshot.m_rows.squeeze();
     snapshot.m_decoder = std::make_unique<cardregister::RecordDecoder>(header, fileName);
     snapshot.m_file = std::move(file);
     return snapshot;
@@ -95,7 +107,9 @@ CardRegisterSnapshot CardRegisterSnapshot::read(const QString &path)
 CardRecord CardRegisterSnapshot::card(int i) const
 {
     const int row = m_rows[i];
-    return m_decoder->decode(m_file->record(row), row + 1);
+    QByteArray record;
+    m_file->readRows(row, 1, record);
+    return m_decoder->decode(record.constData(), row + 1);
 }
 
 QVector<int> CardRegisterSnapshot::matching(const QString &text, const QVector<int> *within) const
@@ -103,7 +117,6 @@ QVector<int> CardRegisterSnapshot::matching(const QString &text, const QVector<i
     QVector<int> found;
     if (m_rows.isEmpty())
         return found;
-    const qsizetype stride = m_search.size() / m_rows.size();
     if (text.isEmpty()) {
         found.reserve(m_rows.size());
         for (int i = size() - 1; i >= 0; --i)
@@ -115,12 +128,17 @@ QVector<int> CardRegisterSnapshot::matching(const QString &text, const QVector<i
         return found; // no card can hold it
     for (char &c : *needle)
         c = m_lower[uchar(c)];
-    const char *search = m_search.constData();
     const std::string_view wanted(needle->constData(), size_t(needle->size()));
+    // A text with a blank at either end can run into a field's padding, which the search text
+    // leaves out; any other text found in a field lies between its first and last non-blank.
+    if (wanted.front() == ' ' || wanted.back() == ' ')
+        return matchingAsStored(wanted);
+    const char *search = m_search.constData();
     // Looking at most of the cards one by one costs more than one pass over the whole block.
     if (within && within->size() < size() / 8) {
         for (int i : *within) {
-            if (std::string_view(search + i * stride, size_t(stride)).find(wanted) != std::string_view::npos)
+            if (std::string_view(search + m_starts[i], m_starts[i + 1] - m_starts[i]).find(wanted) !=
+                std::string_view::npos)
                 found.append(i);
         }
         return found;
@@ -128,13 +146,45 @@ QVector<int> CardRegisterSnapshot::matching(const QString &text, const QVector<i
     // One pass over the whole block, newest first afterwards.
     const std::string_view all(search, size_t(m_search.size()));
     size_t at = 0;
+    int i = 0;
     while (at < all.size()) {
         const size_t hit = all.find(wanted, at);
         if (hit == std::string_view::npos)
             break;
-        const int i = int(qsizetype(hit) / stride);
+        while (m_starts[i + 1] <= hit)
+            ++i;
         found.append(i);
-        at = size_t((i + 1) * stride);
+        at = m_starts[i + 1];
+    }
+    std::reverse(found.begin(), found.end());
+    return found;
+}
+
+QVector<int> CardRegisterSnapshot::matchingAsStored(std::string_view wanted) const
+{
+    // Each card's searched fields with their padding, as a pass over the file.
+    QVector<int> found;
+    const dbf::DbfHeader &header = m_file->header();
+    qsizetype width = 0;
+    for (const dbf::FieldDef &field : m_searched)
+        width += field.length + 1;
+    QByteArray text(width, '\n');
+    const auto *lower = reinterpret_cast<const uchar *>(m_lower.constData());
+    QByteArray piece;
+    int i = 0;
+    for (int first = 0; first < m_file->rowCount() && i < size(); first += kRowsAtOnce) {
+        const int count = m_file->readRows(first, kRowsAtOnce, piece);
+        for (; i < size() && m_rows[i] < first + count; ++i) {
+            const char *record = piece.constData() + qsizetype(m_rows[i] - first) * header.recordLength;
+            char *out = text.data();
+            for (const dbf::FieldDef &field : m_searched) {
+                for (int k = 0; k < field.length; ++k)
+                    out[k] = char(lower[uchar(record[field.offset + k])]);
+                out += field.length + 1;
+            }
+            if (std::string_view(text.constData(), size_t(width)).find(wanted) != std::string_view::npos)
+                found.append(i);
+        }
     }
     std::reverse(found.begin(), found.end());
     return found;
@@ -142,13 +192,12 @@ QVector<int> CardRegisterSnapshot::matching(const QString &text, const QVector<i
 
 QList<CardRecord> CardRegisterSnapshot::cardsOfHolder(int32_t systemCode, qint64 holderNumber) const
 {
+    // Compared as stored first, read and decoded only when the holder's number matches.
     QList<CardRecord> cards;
-    if (!m_file)
-        return cards; // no register yet
-    // Compared as stored first, decoded only when the holder's number matches.
-    const dbf::DbfHeader &header = m_file->header();
+    if (!m_file || m_rows.isEmpty())
+        return cards; // no register yet, or none of its cards
     const dbf::FieldDef *holder = nullptr;
-    for (const dbf::FieldDef &field : header.fields) {
+    for (const dbf::FieldDef &field : m_file->header().fields) {
         if (field.name.compare(QLatin1String("HOLDER"), Qt::CaseInsensitive) == 0)
             holder = &field;
     }
@@ -157,9 +206,9 @@ QList<CardRecord> CardRegisterSnapshot::cardsOfHolder(int32_t systemCode, qint64
     const dbf::codec::Encoded wanted = dbf::codec::encodeInteger(holderNumber, *holder);
     if (!wanted.error.isEmpty())
         return cards;
-    for (int i = 0; i < size(); ++i) {
-        const char *record = m_file->record(m_rows[i]);
-        if (memcmp(record + holder->offset, wanted.bytes.constData(), size_t(holder->length)) != 0)
+    const char *stored = m_holders.constData();
+    for (int i = 0; i < size(); ++i, stored += holder->length) {
+        if (memcmp(stored, wanted.bytes.constData(), size_t(holder->length)) != 0)
             continue;
         CardRecord found = card(i);
         if (found.systemCode == systemCode)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dbase/DbfTypes.h"
 #include "register/CardRecord.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QVector>
 #include <memory>
+#include <string_view>
 
 namespace dbf {
 class DbfFile;
@@ -16,8 +18,8 @@ class RecordDecoder;
 } // namespace cardregister
 
 // The card register as read at one moment, for a window over a large register: the records stay
-// as stored and a card is decoded when it is asked for, and one block of lower-case search text
-// (surname, name, reader name, card number and kind of each card) serves the filter.
+// in the file and a card is read and decoded when it is asked for, and one block of lower-case
+// search text (surname, name, reader name, card number and kind of each card) serves the filter.
 class CardRegisterSnapshot {
 public:
     CardRegisterSnapshot();
@@ -30,8 +32,9 @@ public:
     static CardRegisterSnapshot read(const QString &path);
 
     int size() const { return int(m_rows.size()); }
-    CardRecord
-    card(int i) const; // oldest first; throws PlatformError for a record the register cannot have written
+    // Oldest first; throws PlatformError for a record the register cannot have written, or that
+    // cannot be read from the file any more.
+    CardRecord card(int i) const;
 
     // The cards whose search text holds text without regard to case, newest first. within, when
     // given, holds every card that can match (newest first, as an earlier answer for a part of
@@ -42,9 +45,16 @@ public:
     QList<CardRecord> cardsOfHolder(int32_t systemCode, qint64 holderNumber) const;
 
 private:
-    std::unique_ptr<dbf::DbfFile> m_file;
+    QVector<int> matchingAsStored(std::string_view wanted) const;
+
+    std::unique_ptr<dbf::DbfFile> m_file; // open, holding the header only
     std::unique_ptr<cardregister::RecordDecoder> m_decoder;
     QVector<int> m_rows; // the live records' rows in the file
-    QByteArray m_search; // the same number of bytes for each card
-    QByteArray m_lower;  // the table's code page: each byte's lower-case byte
+    // Each card's searched fields without the blanks around them, each ended by a line break, in
+    // the table's code page and lower case; m_starts holds where each card's text starts, and the end.
+    QByteArray m_search;
+    QVector<quint32> m_starts;
+    QList<dbf::FieldDef> m_searched;
+    QByteArray m_holders; // each card's HOLDER field as stored
+    QByteArray m_lower;   // the table's code page: each byte's lower-case byte
 };

@@ -115,7 +115,7 @@ void CardRegisterWindow::reload()
 {
     m_readFailure.clear();
     try {
-        m_model->setSnapshot(CardRegisterSnapshot::read(CardRegister(m_workingDirectory).filePath()));
+        m_model->reload(CardRegister(m_workingDirectory).filePath());
     } catch (const PlatformError &error) {
         m_model->setSnapshot(CardRegisterSnapshot());
         m_readFailure = QStringLiteral("card register unreadable: %1").arg(error.message());

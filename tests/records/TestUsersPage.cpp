@@ -52,6 +52,7 @@ private slots:
     void typedBlanksStayInTheEdit();
     void textOutsideCodePageIsRefused();
     void noteIsStoredWhenAnotherUserIsSelected();
+    void longNotesAreShownWhole();
     void gridShowsStoredRecordAfterFailedPost();
     void removeDeletesCurrentAtOnce();
     void groupSelectorFollowsUsers();
@@ -371,6 +372,36 @@ void TestUsersPage::noteIsStoredWhenAnotherUserIsSelected()
              QStringLiteral("line one\r\ntwo"));
     clickRow(page.DBGrid1, 0);
     QCOMPARE(page.DBMemo1->toPlainText(), QStringLiteral("line one\ntwo"));
+}
+
+void TestUsersPage::longNotesAreShownWhole()
+{
+    // A word longer than any line would take Qt's word wrapping minutes at 1 MB: the note box then
+    // wraps anywhere; ordinary notes keep wrapping between words.
+    const QString longWord = QString(200 * 1024, QLatin1Char('x'));
+    const QString words = QStringLiteral("lorem ipsum dolor ").repeated(20000) + QStringLiteral("a\r\nb");
+    ProgramTables tables;
+    const QStringList notes = {words, longWord + QStringLiteral(" end"), QStringLiteral("short"), longWord};
+    for (int i = 0; i < notes.size(); ++i) {
+        putUser(*tables.users, i + 1, QStringLiteral("U%1").arg(i + 1));
+        tables.users->edit();
+        tables.users->fieldByName(QStringLiteral("INFO")).setAsString(notes[i]);
+        tables.users->post();
+    }
+    tables.users->first();
+    UsersPage page(*tables.users, *tables.groups);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QList<QTextOption::WrapMode> wraps = {
+        QTextOption::WrapAtWordBoundaryOrAnywhere, QTextOption::WrapAnywhere,
+        QTextOption::WrapAtWordBoundaryOrAnywhere, QTextOption::WrapAnywhere};
+    for (int i = 0; i < notes.size(); ++i) {
+        clickRow(page.DBGrid1, i);
+        QCOMPARE(tables.users->recNo(), i + 1);
+        QVERIFY(page.DBMemo1->toPlainText() == QString(notes[i]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QCOMPARE(page.DBMemo1->wordWrapMode(), wraps[i]);
+        QCOMPARE(tables.users->state(), Table::State::Browse); // showing a note is no edit
+    }
 }
 
 void TestUsersPage::gridShowsStoredRecordAfterFailedPost()

@@ -5,6 +5,7 @@
 #include "platform/base/PlatformError.h"
 #include "platform/dbase/TableCreator.h"
 #include "register/CardRegister.h"
+#include "register/CardRegisterSnapshot.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -35,6 +36,17 @@ QString readError(const CardRegister &cards)
 {
     try {
         cards.readAll();
+    } catch (const PlatformError &error) {
+        return error.message();
+    }
+    return {};
+}
+
+// What the register window's read of the file says.
+QString snapshotError(const CardRegister &cards)
+{
+    try {
+        CardRegisterSnapshot::read(cards.filePath());
     } catch (const PlatformError &error) {
         return error.message();
     }
@@ -280,6 +292,8 @@ void TestCardRegister::damagedRegisterIsReportedAndLeftAsItIs()
     writeFileBytes(cards.filePath(), bytes);
 
     QCOMPARE(readError(cards), readMessage);
+    // The window reads the records when it shows them: a kind it does not know shows in its row.
+    QCOMPARE(snapshotError(cards), damage == QLatin1String("kind") ? QString() : readMessage);
     QCOMPARE(appendError(cards, userCard(2, CardKind::Duplicate)), appendMessage);
     if (!appendMessage.isEmpty())
         QCOMPARE(fileBytes(cards.filePath()), bytes);

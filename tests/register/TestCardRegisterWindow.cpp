@@ -220,6 +220,15 @@ void TestCardRegisterWindow::filterFindsWhatAPlainSearchFinds_data()
                                        << "anna kowalski";
     QTest::newRow("not in the code page") << ""
                                           << "€";
+    // A blank at either end of the text also finds the blanks that pad the stored fields.
+    QTest::newRow("blank after a surname") << "anna"
+                                           << "anna1 ";
+    QTest::newRow("blank before a card number") << ""
+                                                << " 1";
+    QTest::newRow("blanks at both ends") << ""
+                                         << " 7 ";
+    QTest::newRow("only blanks") << ""
+                                 << "  ";
 }
 
 void TestCardRegisterWindow::filterFindsWhatAPlainSearchFinds()
@@ -248,7 +257,11 @@ void TestCardRegisterWindow::filterFindsWhatAPlainSearchFinds()
                                     : card.kind == CardKind::Withdrawal ? QStringLiteral("Withdrawal card")
                                     : card.kind == CardKind::Duplicate  ? QStringLiteral("Duplicate")
                                                                         : QStringLiteral("User card")};
-        for (const QString &field : fields) {
+        const bool asStored = text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' '));
+        for (int f = 0; f < fields.size(); ++f) {
+            const QString field = !asStored ? fields[f]
+                                  : f == 3  ? fields[f].rightJustified(5) // CARD_NR N 5
+                                            : fields[f].leftJustified(f == 4 ? 15 : 40);
             if (field.contains(text, Qt::CaseInsensitive)) {
                 expected.append(i);
                 break;

@@ -5,6 +5,8 @@
 #include "platform/dbase/TableStore.h"
 
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -58,30 +60,49 @@ QByteArray headerLine(const dbf::TableStore &store)
 
 } // namespace
 
-void dumpTable(const QString &path, QTextStream &out)
+void dumpTable(const QString &path, std::FILE *out)
 {
     dbf::TableStore store(path);
     store.open(dbf::DbfFile::Mode::ReadOnly, dbf::TableStore::MemoPolicy::Tolerate);
-    out << headerLine(store) << '\n';
+    // The lines are gathered in one buffer and written a piece at a time.
+    constexpr qsizetype kPiece = 64 * 1024;
+    QByteArray lines = headerLine(store) + '\n';
+    lines.reserve(2 * kPiece);
+    QByteArray errors;
+    const auto write = [out](const QByteArray &bytes) {
+        if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out) != size_t(bytes.size()))
+            throw PlatformError(QStringLiteral("Cannot write the dump: %1.").arg(QString::fromLocal8Bit(strerror(errno))));
+    };
     for (int row = 0; row < store.rowCount(); ++row) {
         const char *record = store.record(row);
-        QByteArray values;
-        QByteArray errors;
+        lines += "{\"record\":";
+        appendJsonInteger(lines, row + 1);
+        lines += store.isDeleted(row) ? ",\"deleted\":true,\"values\":[" : ",\"deleted\":false,\"values\":[";
+        errors.resize(0);
         for (int position = 1; position <= store.fieldCount(); ++position) {
             if (position > 1)
-                values += ',';
+                lines += ',';
             try {
-                values += jsonValue(store.value(record, position));
+                appendJsonValue(lines, store.value(record, position));
             } catch (const PlatformError &error) {
-                values += "null";
-                errors += (errors.isEmpty() ? "" : ",") + jsonString(store.field(position).name) + ':' +
-                          jsonString(error.message());
+                lines += "null";
+                if (!errors.isEmpty())
+                    errors += ',';
+                appendJsonString(errors, store.field(position).name);
+                errors += ':';
+                appendJsonString(errors, error.message());
             }
         }
-        out << "{\"record\":" << (row + 1) << ",\"deleted\":" << (store.isDeleted(row) ? "true" : "false")
-            << ",\"values\":[" << values << ']';
+        lines += ']';
         if (!errors.isEmpty())
-            out << ",\"errors\":{" << errors << '}';
-        out << "}\n";
+            lines += ",\"errors\":{" + errors + '}';
+        lines += "}\n";
+        if (lines.size() >= kPiece) {
+            write(lines);
+            lines.resize(0);
+        }
     }
+    write(lines);
+    if (std::fflush(out) != 0)
+        throw PlatformError(QStringLiteral("Cannot write the dump: %1.").arg(QString::fromLocal8Bit(strerror(errno))));
 }

@@ -156,7 +156,8 @@ int main(int argc, char **argv)
             return 0;
         }
         if (command == QLatin1String("dump")) {
-            dumpTable(target, out);
+            out.flush();
+            dumpTable(target, stdout);
             return 0;
         }
         if (command == QLatin1String("check"))

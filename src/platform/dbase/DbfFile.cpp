@@ -114,6 +114,21 @@ void DbfFile::close()
     m_findings.clear();
 }
 
+namespace {
+
+// The finding of a header that counts more records than the file holds; tail is what follows the
+// whole records.
+QString recordsMissing(const DbfHeader &header, qint64 whole, qint64 rest, const QByteArray &tail)
+{
+    QString text =
+        QStringLiteral("the header counts %1 records but only %2 are present").arg(header.recordCount).arg(whole);
+    if (rest > 0 && !(rest == 1 && tail == "\x1A"))
+        text += QStringLiteral(", and the last record is cut short (%1 of %2 bytes)").arg(rest).arg(header.recordLength);
+    return text + QStringLiteral("; %1 records are read").arg(whole);
+}
+
+} // namespace
+
 void DbfFile::readAll()
 {
     // Stamped before reading: a write during the read shows as a change at the next look.
@@ -146,14 +161,7 @@ void DbfFile::readAll()
     }
     QList<Finding> findings;
     if (header.recordCount > whole) {
-        QString text = QStringLiteral("the header counts %1 records but only %2 are present")
-                           .arg(header.recordCount)
-                           .arg(whole);
-        if (rest > 0 && !(rest == 1 && tail == "\x1A"))
-            text += QStringLiteral(", and the last record is cut short (%1 of %2 bytes)")
-                        .arg(rest)
-                        .arg(header.recordLength);
-        findings.append({Finding::Level::Error, text + QStringLiteral("; %1 records are read").arg(whole)});
+        findings.append({Finding::Level::Error, recordsMissing(header, whole, rest, tail)});
     } else if (tailSize == 0) {
         findings.append(
             {Finding::Level::Note, QStringLiteral("the end mark (1A) after the last record is missing")});

@@ -33,7 +33,8 @@ public:
 class DbfFile {
 public:
     // Scan: read-only, and only the header is held; the rows are read piece by piece with
-    // readRows(), for a pass over a large table that needs no copy of it in memory.
+    // readRows(), for a pass over a large table that needs no copy of it in memory. Its findings
+    // are only a header counting more records than the file holds.
     enum class Mode { ReadWrite, ReadOnly, Scan };
 
     explicit DbfFile(const QString &path);

@@ -14,6 +14,9 @@ DBGrid::DBGrid(DataSource &source, const QList<Column> &columns, QWidget *parent
     QStringList fields;
     for (const Column &column : columns)
         fields.append(column.field);
+    // Row heights are set while the header has no rows yet: afterwards it would pass over every one.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     m_model = new TableModel(source, fields, this);
     setModel(m_model);
     for (int i = 0; i < columns.size(); ++i)
@@ -26,8 +29,6 @@ DBGrid::DBGrid(DataSource &source, const QList<Column> &columns, QWidget *parent
     // Tab and Shift+Tab leave the grid for the next or previous control, as on every other control
     // of a form; only the arrow and paging keys move the current record.
     setTabKeyNavigation(false);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
 

@@ -12,6 +12,23 @@ QString toStored(QString shown)
 {
     return shown.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
+
+// Qt breaks a word too wide for a line by measuring the rest of the word again at each line, which
+// grows with the square of the word's length: a 1 MB word takes minutes. A note holding a word
+// longer than any line wraps anywhere instead: the long word breaks as it would anyway, in one
+// pass, and only the note's ordinary words may break within themselves too.
+constexpr qsizetype kLongestWrappedWord = 1000;
+
+QTextOption::WrapMode wrapModeFor(const QString &text)
+{
+    qsizetype word = 0;
+    for (const QChar c : text) {
+        word = c.isSpace() ? 0 : word + 1;
+        if (word > kLongestWrappedWord)
+            return QTextOption::WrapAnywhere;
+    }
+    return QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
 } // namespace
 
 DBMemo::DBMemo(DataSource &source, const QString &fieldName, QWidget *parent)
@@ -25,8 +42,14 @@ DBMemo::DBMemo(DataSource &source, const QString &fieldName, QWidget *parent)
 void DBMemo::showRecord()
 {
     const QString value = toDisplay(m_link->readText());
-    if (toPlainText() != value)
-        setPlainText(value);
+    if (toPlainText() == value)
+        return;
+    const QTextOption::WrapMode wrap = wrapModeFor(value);
+    if (wrap != wordWrapMode()) {
+        clear(); // so that the change of wrapping lays out no text
+        setWordWrapMode(wrap);
+    }
+    setPlainText(value);
 }
 
 void DBMemo::onTextChanged()

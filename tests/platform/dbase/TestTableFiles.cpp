@@ -132,6 +132,8 @@ private slots:
     void languageDriverChoosesCodePage();
     void toolCreateRefusesExistingTables();
     void toolDumpsEverySample();
+    void toolDumpKeepsItsBytes_data();
+    void toolDumpKeepsItsBytes();
 };
 
 void TestTableFiles::samplesMatchTheirSummaries_data()
@@ -713,6 +715,60 @@ void TestTableFiles::toolDumpsEverySample()
                                       "\"Brama \\\"A\\\"\\r\\npiętro\",true,false]}"));
     QCOMPARE(lines[2],
              QStringLiteral("{\"record\":2,\"deleted\":true,\"values\":[2,null,null,null,null,null]}"));
+}
+
+void TestTableFiles::toolDumpKeepsItsBytes_data()
+{
+    // Each table's dump as the tool has always printed it, byte for byte (tests/data/dbase/dumps).
+    QTest::addColumn<QString>("sample"); // empty: our users table with hostile text, made here
+    QTest::addColumn<QString>("golden");
+    for (const char *sample : {"dbase_03", "dbase_03_cyrillic", "dbase_83", "dbase_83_missing_memo", "dbase_8b",
+                               "dbase_8c", "golden_osoby"})
+        QTest::newRow(sample) << QString::fromLatin1(sample) + QStringLiteral(".dbf")
+                              << QString::fromLatin1(sample) + QStringLiteral(".jsonl");
+    QTest::newRow("hostile text") << QString() << QStringLiteral("hostile-text.jsonl");
+}
+
+void TestTableFiles::toolDumpKeepsItsBytes()
+{
+    QFETCH(QString, sample);
+    QFETCH(QString, golden);
+    TableFolder folder;
+    QString table = testDataPath(QStringLiteral("dbase/") + sample);
+    if (sample.isEmpty()) {
+        table = folder.users();
+        {
+            auto users = usersWith(folder, 0);
+            // Quotes, backslashes, every control character, DEL, the code page's letters, CR LF.
+            QString controls;
+            for (char16_t c = 1; c < 0x20; ++c)
+                controls += QChar(c);
+            addUser(*users, {1, QStringLiteral("\"O'Brien\" \\ C:\\path/"), controls + QChar(0x7f),
+                             QStringLiteral("Zażółć gęślą jaźń ŻÓŁĆ"), 3,
+                             QStringLiteral("line one\r\nline two\ttab \"q\" \\ ąę\x01\x1f")});
+            addUser(*users, {2, QStringLiteral("Deleted"), {}, {}, 0, QStringLiteral("gone")});
+            users->deleteRecord();
+            addUser(*users, {3, QStringLiteral("Broken memo"), {}, {}, 0, QStringLiteral("lost")});
+            addUser(*users, {65535, {}, {}, {}, 0, {}});
+        }
+        QByteArray bytes = fileBytes(table);
+        setInfoPointer(bytes, 3, "99999");
+        writeFileBytes(table, bytes);
+    }
+    QProcess process;
+    process.start(toolPath(), {QStringLiteral("dump"), table});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    QByteArray printed = process.readAllStandardOutput();
+    if (sample.isEmpty())
+        printed = printed.mid(printed.indexOf('\n') + 1); // the header holds today's date
+    const QByteArray expected = fileBytes(testDataPath(QStringLiteral("dbase/dumps/") + golden));
+    if (printed != expected) {
+        QFile actual(QDir::temp().filePath(QStringLiteral("dump-actual-") + golden));
+        if (actual.open(QIODevice::WriteOnly))
+            actual.write(printed);
+        QFAIL(qPrintable(QStringLiteral("the dump differs; it is in %1").arg(actual.fileName())));
+    }
 }
 
 void TestTableFiles::dbase4MemoKeepsEndMarkCharacters()
