@@ -4,6 +4,7 @@
 #include "app/TForm1.h"
 
 #include "app/SettingPage.h"
+#include "app/ToolsMenu.h"
 #include "platform/dbcontrols/DataSource.h"
 #include "records/GroupsPage.h"
 #include "records/ReadersPage.h"
@@ -37,7 +38,7 @@ void TForm1::createPages()
     Edit2 = readersPage->Edit2;
     settingPage->setOldCodeEdit(Edit2);
     readersPage->setFillReaderHints([this] { FillReaderHints(); });
-    addBackupHooks();
+    tools->addBackupHooks();
 }
 
 // The reader names as hints of the Groups page's 96 check boxes: the last step of the settings

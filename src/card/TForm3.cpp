@@ -1,5 +1,6 @@
 #include "card/TForm3.h"
 
+#include "platform/ui/ToolWindowFrame.h"
 #include "platform/ui/WindowOnScreen.h"
 #include "platform/ui/WindowPlacement.h"
 
@@ -17,6 +18,7 @@ TForm3::TForm3(QWidget *parent) : QWidget(parent, Qt::Dialog)
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Read/write  card"));
     setAccessibleName(windowTitle());
+    ToolWindowFrame::exposeAsWindow(this);
 
     Label1 = new QLabel(QStringLiteral("Transmit"), this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -46,5 +46,5 @@ private:
     std::unique_ptr<cardregister::RecordDecoder> m_decoder;
     QVector<int> m_rows; // the live records' rows in the file
     QByteArray m_search; // the same number of bytes for each card
-    QByteArray m_lower;  // the table's code page: each byte's lower-case byte
+    QByteArray m_lower;  // the table's code page: each byte folded as the filter compares it
 };

@@ -37,7 +37,8 @@ signals:
 private:
     void selectionChanged();
     void showCardsOutThere(int row);
-    void exportClicked();
+    void exportClicked(); // file dialog, the export, and where it went
+    void fitColumns();
     int currentRow() const;
 
     QString m_workingDirectory;
@@ -49,4 +50,5 @@ private:
     QLabel *m_count;
     QLabel *m_outThereTitle;
     QListWidget *m_outThere;
+    QLabel *m_exported; // "12 cards written to ..." after an export
 };

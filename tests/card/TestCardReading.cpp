@@ -289,7 +289,7 @@ private slots:
             {reading.form4.DBText3, QStringLiteral("Name of group")},
             {reading.form4.DBText4, QStringLiteral("Number of duplicates")},
             {reading.form4.Label1, QStringLiteral("Duplicates")},
-            {reading.form4.DBText5, QStringLiteral("Number of databas")},
+            {reading.form4.DBText5, QStringLiteral("Number in database")},
         };
         const QStringList shown{QStringLiteral("Jan"), QStringLiteral("Kowalski"), QStringLiteral("Staff"),
                                 QStringLiteral("2"),   QStringLiteral("1"),        QStringLiteral("2")};

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -52,7 +53,8 @@ private slots:
         });
         window.choose(table);
         window.exportChosen();
-        QCOMPARE(offered, dir.filePath(suggested));
+        // Offered where the operator saved last (test_ui_tool_window_frame checks where that is).
+        QCOMPARE(QFileInfo(offered).fileName(), suggested);
         QCOMPARE(fileBytes(dir.filePath(QStringLiteral("out.csv"))), exported(dir.filePath(table)));
         QVERIFY2(window.resultText().contains(dir.filePath(QStringLiteral("out.csv"))),
                  qPrintable(window.resultText()));

@@ -1,5 +1,5 @@
 // Folding text for the searches, and the search over the users that the "Find user" window uses.
-#include "overview/TextFold.h"
+#include "platform/base/TextFold.h"
 #include "overview/UserSearch.h"
 
 #include <QTest>

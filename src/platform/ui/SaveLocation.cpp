@@ -1,0 +1,41 @@
+#include "platform/ui/SaveLocation.h"
+
+#include "platform/ui/MessageBox.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace savelocation {
+namespace {
+
+QString &lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+QString suggestedPath(const QString &fileName)
+{
+    QString folder = lastFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(fileName);
+}
+
+void remember(const QString &savedPath)
+{
+    lastFolder() = QFileInfo(savedPath).absolutePath();
+}
+
+void confirmSaved(const QString &what, const QString &savedPath, const QString &caption)
+{
+    remember(savedPath);
+    ShowMessage(QStringLiteral("%1 saved to\n%2").arg(what, QDir::toNativeSeparators(savedPath)), caption);
+}
+
+} // namespace savelocation
