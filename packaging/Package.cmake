@@ -9,7 +9,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME dorvane)
 set(CPACK_PACKAGE_VENDOR Dorvane)
 set(CPACK_PACKAGE_CONTACT "Dorvane <support@dorvane.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "administration program of the Dorvane access-control system")
+# No package-wide summary: cpack would put it before each package's own description, whose first
+# line is that package's synopsis.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -23,7 +24,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.dorvane.example")
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME dorvane)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "qt6-qpa-plugins, xchm | kchmviewer, xdg-utils")
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS dorvane-tools)
-set(CPACK_COMPONENT_PROGRAM_DESCRIPTION
+set(CPACK_DEBIAN_PROGRAM_DESCRIPTION
     "administration program of the Dorvane access-control system
 Dorvane is an offline access-control system: up to 96 door readers decide by
 themselves from 125 kHz proximity cards. This program keeps the registers of
@@ -34,7 +35,7 @@ The package also holds the command-line tools dorvane-tables (make, dump,
 check, export, import, back up and restore the tables) and dorvane-settings.")
 
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME dorvane-tools)
-set(CPACK_COMPONENT_TOOLS_DESCRIPTION
+set(CPACK_DEBIAN_TOOLS_DESCRIPTION
     "card programmer simulator for the Dorvane administration program
 dorvane-programmer-sim plays the card programmer of the Dorvane access-control
 system on a pseudo-terminal, with a card and 96 door readers driven from

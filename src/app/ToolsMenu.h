@@ -49,18 +49,18 @@ public:
     void reloadCardRegisterWindow();
     CardRegisterWindow *cardRegisterWindow() const;
 
-    QAction *CardRegister1 = nullptr;  // "Card register..."
-    QAction *FindUser = nullptr;       // "Find user...", Ctrl+F
-    QAction *BackUpTables = nullptr;   // "Back up tables..."
-    QAction *RestoreTables = nullptr;  // "Restore tables...", hidden in the user role
+    QAction *CardRegister1 = nullptr; // "Card register..."
+    QAction *FindUser = nullptr;      // "Find user...", Ctrl+F
+    QAction *BackUpTables = nullptr;  // "Back up tables..."
+    QAction *RestoreTables = nullptr; // "Restore tables...", hidden in the user role
 
 private:
-    void addRegisterTools();  // ToolsMenuRegister.cpp
+    void addRegisterTools();   // ToolsMenuRegister.cpp
     void addVerifyCardsItem(); // ToolsMenuRegister.cpp
-    void addFinderTools();    // ToolsMenuFinder.cpp
-    void addExchangeTools();  // ToolsMenuExchange.cpp
-    void addBackupTools();    // ToolsMenuBackup.cpp
-    void addOverviewTools();  // ToolsMenuOverview.cpp
+    void addFinderTools();     // ToolsMenuFinder.cpp
+    void addExchangeTools();   // ToolsMenuExchange.cpp
+    void addBackupTools();     // ToolsMenuBackup.cpp
+    void addOverviewTools();   // ToolsMenuOverview.cpp
 
     TForm1 &m_form;
     ProgramState &m_state;

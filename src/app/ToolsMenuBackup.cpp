@@ -3,7 +3,6 @@
 #include "app/ToolsMenu.h"
 
 #include "app/TForm1.h"
-
 #include "backup/ArchiveNames.h"
 #include "backup/AutomaticBackup.h"
 #include "backup/TableBackup.h"

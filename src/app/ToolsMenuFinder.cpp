@@ -12,7 +12,8 @@ void ToolsMenu::addFinderTools()
 {
     FindUser = addWindowItem(
         QStringLiteral("&Find user..."), QStringLiteral("FindUser"),
-        QStringLiteral("Find a user by surname, name, group or number"), QStringLiteral("FindUserWindow"), [this] {
+        QStringLiteral("Find a user by surname, name, group or number"), QStringLiteral("FindUserWindow"),
+        [this] {
             auto *window = new FindUserWindow(*m_form.Table1, &m_form);
             connect(window, &FindUserWindow::userChosen, this, guarded([this, window](qint64 number) {
                         if (!m_form.MakeUserCurrent(number))

@@ -3,7 +3,6 @@
 #include "app/ToolsMenu.h"
 
 #include "app/TForm1.h"
-
 #include "app/VerifySetting.h"
 #include "platform/dbase/Table.h"
 #include "platform/ui/HandlerGuard.h"

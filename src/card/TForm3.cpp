@@ -16,9 +16,9 @@
 TForm3::TForm3(QWidget *parent) : QWidget(parent, Qt::Dialog)
 {
     setObjectName(QStringLiteral("Form3"));
+    ToolWindowFrame::exposeAsWindow(this);
     setWindowTitle(QStringLiteral("Read/write  card"));
     setAccessibleName(windowTitle());
-    ToolWindowFrame::exposeAsWindow(this);
 
     Label1 = new QLabel(QStringLiteral("Transmit"), this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -64,7 +64,8 @@ TForm4::TForm4(QWidget *parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixe
     for (int row = 0; row < rows.size(); ++row) {
         const auto &[caption, value] = rows[row];
         layout->addWidget(
-            rowCaption(caption, value->accessibleName(), QStringLiteral("Label%1").arg(row + 2), this), row, 0);
+            rowCaption(caption, value->accessibleName(), QStringLiteral("Label%1").arg(row + 2), this), row,
+            0);
         layout->addWidget(value, row, 1);
     }
 

@@ -51,8 +51,8 @@ FindUserWindow::FindUserWindow(const Table &users, QWidget *parent)
 
     FoundCount = new QLabel(this);
     FoundCount->setObjectName(QStringLiteral("FoundCount"));
-    auto *hint = new QLabel(QStringLiteral("Enter or a double click makes the user current on the Users page."),
-                            this);
+    auto *hint =
+        new QLabel(QStringLiteral("Enter or a double click makes the user current on the Users page."), this);
     hint->setObjectName(QStringLiteral("ChooseHint"));
     hint->setWordWrap(true);
 

@@ -258,7 +258,8 @@ void RightsOverviewWindow::PdfButtonClick()
         const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         savePdf(path);
     }
-    savelocation::confirmSaved(QStringLiteral("The rights overview was"), path, QStringLiteral("Save as PDF"));
+    savelocation::confirmSaved(QStringLiteral("The rights overview was"), path,
+                               QStringLiteral("Save as PDF"));
 }
 
 void RightsOverviewWindow::showEvent(QShowEvent *event)

@@ -1,7 +1,7 @@
 // "Tools" > "Back up tables..." and "Restore tables..." in the real main window: the restored data
 // shows at once, a refused restore changes nothing, and a group's "Remove" takes an automatic backup.
-#include "app/ToolsMenu.h"
 #include "MainWindowFixture.h"
+#include "app/ToolsMenu.h"
 #include "common/TestSupport.h"
 #include "platform/archive/Manifest.h"
 #include "platform/archive/TarFormat.h"

@@ -23,10 +23,10 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QSet>
 #include <QTest>
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 // "Tools" > "Card register...": opens the register's window beside the main window, which finds a
 // holder's INDEX in the users table and makes a chosen holder the current user.
-#include "app/ToolsMenu.h"
 #include "MainWindowFixture.h"
+#include "app/ToolsMenu.h"
 #include "common/TestSupport.h"
 #include "platform/dbase/Table.h"
 #include "register/CardRegister.h"

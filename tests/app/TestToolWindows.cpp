@@ -24,10 +24,18 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("page");
-        QTest::newRow("card register") << "CardRegister1" << "CardRegisterWindow" << "register.html";
-        QTest::newRow("find user") << "FindUser" << "FindUserWindow" << "finduser.html";
-        QTest::newRow("export") << "ExportTables" << "ExportWindow" << "export.html";
-        QTest::newRow("rights overview") << "RightsOverview" << "RightsOverviewWindow" << "overview.html";
+        QTest::newRow("card register") << "CardRegister1"
+                                       << "CardRegisterWindow"
+                                       << "register.html";
+        QTest::newRow("find user") << "FindUser"
+                                   << "FindUserWindow"
+                                   << "finduser.html";
+        QTest::newRow("export") << "ExportTables"
+                                << "ExportWindow"
+                                << "export.html";
+        QTest::newRow("rights overview") << "RightsOverview"
+                                         << "RightsOverviewWindow"
+                                         << "overview.html";
     }
     void everyWindowHasTheFrame()
     {
@@ -74,7 +82,8 @@ private slots:
         form.tools->menu()->findChild<QAction *>(item)->trigger();
         QCOMPARE(form.tools->window(window), opened);
         QVERIFY(opened->isVisible());
-        const QList<QAbstractButton *> closers = opened->findChildren<QAbstractButton *>(QStringLiteral("CloseButton"));
+        const QList<QAbstractButton *> closers =
+            opened->findChildren<QAbstractButton *>(QStringLiteral("CloseButton"));
         if (closers.isEmpty()) // the Export window's standard button box
             static_cast<QDialog *>(opened)->reject();
         else
@@ -100,7 +109,9 @@ private slots:
         window->close();
         form.tools->FindUser->trigger();
         QCOMPARE(search->selectedText(), QStringLiteral("kow"));
-        QVERIFY(window->findChild<QLabel *>(QStringLiteral("ChooseHint"))->text().contains(QStringLiteral("double click")));
+        QVERIFY(window->findChild<QLabel *>(QStringLiteral("ChooseHint"))
+                    ->text()
+                    .contains(QStringLiteral("double click")));
     }
 };
 

@@ -1,5 +1,5 @@
-#include "app/ToolsMenu.h"
 #include "MainWindowFixture.h"
+#include "app/ToolsMenu.h"
 #include "common/TestSupport.h"
 
 #include <QAction>

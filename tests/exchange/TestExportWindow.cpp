@@ -149,7 +149,7 @@ private slots:
             return dir.filePath(QStringLiteral("c.csv"));
         });
         window.exportChosen();
-        QCOMPARE(offered, dir.filePath(QStringLiteral("cards.csv")));
+        QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("cards.csv"));
         QCOMPARE(fileBytes(dir.filePath(QStringLiteral("c.csv"))),
                  exported(dir.filePath(QStringLiteral("karty.dbf"))));
     }

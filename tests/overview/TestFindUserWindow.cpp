@@ -1,7 +1,7 @@
 // The "Find user" window: typing narrows the list, Enter or a double click chooses the user, and in
 // the main window the chosen user becomes current on the Users page.
-#include "app/ToolsMenu.h"
 #include "app/MainWindowFixture.h"
+#include "app/ToolsMenu.h"
 #include "common/TestSupport.h"
 #include "overview/FindUserWindow.h"
 #include "platform/dbase/Table.h"

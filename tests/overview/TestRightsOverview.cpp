@@ -1,7 +1,7 @@
 // The rights overview: who belongs to which group, the grid of groups against readers, who may pass
 // a reader, which readers a user may pass, and the report as a PDF file.
-#include "app/ToolsMenu.h"
 #include "app/MainWindowFixture.h"
+#include "app/ToolsMenu.h"
 #include "common/TestSupport.h"
 #include "overview/PassersModel.h"
 #include "overview/RightsGridModel.h"

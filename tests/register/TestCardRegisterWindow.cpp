@@ -7,7 +7,9 @@
 #include "register/CardRegisterSnapshot.h"
 #include "register/CardRegisterWindow.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,8 +17,6 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QFileInfo>
-#include <QDir>
 #include <QTest>
 
 namespace {
@@ -138,7 +138,8 @@ void TestCardRegisterWindow::exportsTheRowsAsShown()
     QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("card-register.csv"));
     // Told where it went, as the Export window tells it.
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("ExportResult"))->text(),
-             QStringLiteral("2 cards written to %1").arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("out.csv")))));
+             QStringLiteral("2 cards written to %1")
+                 .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("out.csv")))));
 
     QFile file(dir.filePath(QStringLiteral("out.csv")));
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -15,6 +15,12 @@ QString &lastFolder()
     return folder;
 }
 
+// The box names a file, so its text is made here, as the backup's are.
+QString savedText(const QString &what, const QString &savedPath)
+{
+    return QStringLiteral("%1 saved to\n%2").arg(what, QDir::toNativeSeparators(savedPath));
+}
+
 } // namespace
 
 QString suggestedPath(const QString &fileName)
@@ -35,7 +41,7 @@ void remember(const QString &savedPath)
 void confirmSaved(const QString &what, const QString &savedPath, const QString &caption)
 {
     remember(savedPath);
-    ShowMessage(QStringLiteral("%1 saved to\n%2").arg(what, QDir::toNativeSeparators(savedPath)), caption);
+    ShowMessage(savedText(what, savedPath), caption);
 }
 
 } // namespace savelocation

@@ -2,10 +2,10 @@
 
 #include "platform/shell/ShellOpen.h"
 
-#include <QAccessible>
-#include <QAbstractScrollArea>
-#include <QAccessibleWidget>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
@@ -75,13 +75,20 @@ void ToolWindowFrame::exposeAsWindow(QWidget *window)
     }();
     Q_UNUSED(installed);
     window->setProperty(windowRoleProperty, true);
+    // An interface made before the mark (a title or name set first, with a screen reader active)
+    // is let go, so that the next one asked for is a window's.
+    if (QAccessible::isActive()) {
+        QAccessibleInterface *made = QAccessible::queryAccessibleInterface(window);
+        if (made && made->role() != QAccessible::Window)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
 }
 
 void ToolWindowFrame::nameInnerParts(QWidget *root)
 {
     for (QLineEdit *field : root->findChildren<QLineEdit *>()) {
-        const QString fieldName = field->accessibleName().isEmpty() ? field->placeholderText()
-                                                                    : field->accessibleName();
+        const QString fieldName =
+            field->accessibleName().isEmpty() ? field->placeholderText() : field->accessibleName();
         for (QToolButton *button : field->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
             if (button->accessibleName().isEmpty())
                 button->setAccessibleName(QStringLiteral("Clear %1").arg(fieldName).trimmed());

@@ -293,7 +293,8 @@ void TestTableFiles::versionByte84ReadsAsItsMemoFileShows()
     for (int recNo = 1; recNo <= table.recordCount(); ++recNo) {
         for (int position = 1; position <= table.fieldCount(); ++position) {
             QCOMPARE(table.valueAt(recNo, position), expected.valueAt(recNo, position));
-            if (table.fieldDef(position).type == dbf::FieldType::Memo && !table.valueAt(recNo, position).toString().isEmpty())
+            if (table.fieldDef(position).type == dbf::FieldType::Memo &&
+                !table.valueAt(recNo, position).toString().isEmpty())
                 ++memos;
         }
     }

@@ -64,7 +64,8 @@ private slots:
     void f1OpensTheWindowsHelpPage()
     {
         QList<ShellRequest> requests;
-        const ShellOpener previous = setShellOpener([&](const ShellRequest &request) { requests << request; });
+        const ShellOpener previous =
+            setShellOpener([&](const ShellRequest &request) { requests << request; });
         auto window = framedWindow(QStringLiteral("HelpWindow"));
         showActive(*window);
         QTest::keyClick(window->findChild<QLineEdit *>(), Qt::Key_F1);
@@ -133,22 +134,26 @@ private slots:
         QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (!QFileInfo(documents).isDir())
             documents = QDir::homePath();
-        QCOMPARE(savelocation::suggestedPath(QStringLiteral("users.csv")), QDir(documents).filePath("users.csv"));
+        QCOMPARE(savelocation::suggestedPath(QStringLiteral("users.csv")),
+                 QDir(documents).filePath("users.csv"));
 
         QTemporaryDir dir;
         QList<ShownBox> boxes;
-        const MessageBoxInterceptor previous = setMessageBoxInterceptor([&](const ShownBox &box) { boxes << box; });
+        const MessageBoxInterceptor previous =
+            setMessageBoxInterceptor([&](const ShownBox &box) { boxes << box; });
         savelocation::confirmSaved(QStringLiteral("The report was"), dir.filePath(QStringLiteral("r.pdf")),
                                    QStringLiteral("Save as PDF"));
         setMessageBoxInterceptor(previous);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, QStringLiteral("The report was saved to\n%1")
                                     .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("r.pdf")))));
-        QCOMPARE(savelocation::suggestedPath(QStringLiteral("users.csv")), dir.filePath(QStringLiteral("users.csv")));
+        QCOMPARE(savelocation::suggestedPath(QStringLiteral("users.csv")),
+                 dir.filePath(QStringLiteral("users.csv")));
 
         // A folder removed since falls back to the documents folder.
         dir.remove();
-        QCOMPARE(savelocation::suggestedPath(QStringLiteral("users.csv")), QDir(documents).filePath("users.csv"));
+        QCOMPARE(savelocation::suggestedPath(QStringLiteral("users.csv")),
+                 QDir(documents).filePath("users.csv"));
     }
 };
 
