@@ -10,7 +10,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build/package}
 
 DORVANE_EXTRA_PACKAGES="dpkg-dev lintian file" \
-  "$root/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DDORVANE_TESTS=OFF -DDORVANE_BENCH=OFF
+  "$root/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DDORVANE_TESTS=OFF -DDORVANE_BENCH=OFF \
+  -DCMAKE_STRIP="$root/packaging/strip-for-package.sh"
 cd "$build"
 rm -f ./*.deb
 cpack -G DEB
