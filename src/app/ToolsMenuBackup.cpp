@@ -17,7 +17,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMenu>
 
 namespace {
@@ -111,7 +110,7 @@ void ToolsMenu::BackUpTablesClick()
 {
     // Offered where the operator saved last, or in the documents folder: the working directory
     // may be a hidden data folder (the automatic backups keep to its backups folder).
-    const QString folder = QFileInfo(savelocation::suggestedPath(QString())).absolutePath();
+    const QString folder = savelocation::suggestedFolder();
     const QString suggested =
         backup::unusedPath(folder, backup::datedArchiveName(QDateTime::currentDateTime()));
     // The dialog does not offer to replace a file: a backup never overwrites one.

@@ -23,14 +23,19 @@ QString savedText(const QString &what, const QString &savedPath)
 
 } // namespace
 
-QString suggestedPath(const QString &fileName)
+QString suggestedFolder()
 {
     QString folder = lastFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
-    return QDir(folder).filePath(fileName);
+    return folder;
+}
+
+QString suggestedPath(const QString &fileName)
+{
+    return QDir(suggestedFolder()).filePath(fileName);
 }
 
 void remember(const QString &savedPath)

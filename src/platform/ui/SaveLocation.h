@@ -7,7 +7,8 @@
 // data folder the menu entry starts the program in.
 namespace savelocation {
 
-// The suggested path for a file of this name.
+// The folder offered, and the suggested path for a file of this name in it.
+QString suggestedFolder();
 QString suggestedPath(const QString &fileName);
 // Remembers the folder of a file just saved, for the next suggestion.
 void remember(const QString &savedPath);

@@ -136,6 +136,7 @@ private slots:
             documents = QDir::homePath();
         QCOMPARE(savelocation::suggestedPath(QStringLiteral("users.csv")),
                  QDir(documents).filePath("users.csv"));
+        QCOMPARE(savelocation::suggestedFolder(), documents);
 
         QTemporaryDir dir;
         QList<ShownBox> boxes;
@@ -149,6 +150,7 @@ private slots:
                                     .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("r.pdf")))));
         QCOMPARE(savelocation::suggestedPath(QStringLiteral("users.csv")),
                  dir.filePath(QStringLiteral("users.csv")));
+        QCOMPARE(savelocation::suggestedFolder(), dir.path());
 
         // A folder removed since falls back to the documents folder.
         dir.remove();
