@@ -7,4 +7,4 @@ add_dependencies(test_app_help gatrix_help)
 dorvane_add_test(NAME test_app_backup_tools SOURCES TestBackupTools.cpp MainWindowFixture.h LABELS app)
 dorvane_add_test(NAME test_app_verify_item SOURCES TestVerifyCardsItem.cpp MainWindowFixture.h LABELS app)
 dorvane_add_test(NAME test_app_tool_windows SOURCES TestToolWindows.cpp MainWindowFixture.h ShellOpenRecorder.h
-                 LABELS app)
+                 WindowManagerDisplay.h WindowManagerDisplay.cpp LABELS app)

@@ -1,7 +1,9 @@
 // Every window of the "Tools" menu opens from its item, has the frame (a "Close" button, Escape
-// closes it, F1 opens its own page of the help) and is told to a screen reader by its texts.
+// closes it, F1 opens its own page of the help) and is told to a screen reader by its texts. Under
+// Xvfb with openbox where both are present, so that the windows are real ones with a frame and focus.
 #include "MainWindowFixture.h"
 #include "ShellOpenRecorder.h"
+#include "WindowManagerDisplay.h"
 #include "app/ToolsMenu.h"
 #include "common/TestSupport.h"
 #include "platform/ui/ToolWindowFrame.h"
@@ -9,6 +11,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -72,6 +75,10 @@ private slots:
                 QCOMPARE(label->accessibleName(), label->text());
         }
 
+        // The keys go to the window the operator has in front: the window manager may still be
+        // handing it the focus.
+        opened->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), opened);
         QTest::keyClick(opened->focusWidget() ? opened->focusWidget() : opened, Qt::Key_F1);
         QCOMPARE(shell.requests.size(), 1);
         QCOMPARE(shell.requests[0].address, HelpPageUrl(page));
@@ -115,5 +122,11 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestToolWindows)
+int main(int argc, char **argv)
+{
+    const WindowManagerDisplay display; // without it the windows are tried off the screen
+    QApplication application(argc, argv);
+    TestToolWindows test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "TestToolWindows.moc"
