@@ -1,14 +1,17 @@
 #!/usr/bin/perl
 # Fills the empty tables made by "dorvane-tables create DIR" with a few readers, groups and users,
-# written with Perl's XBase module as another program would.  Usage: sample-tables.pl DIR
+# written with Perl's XBase module as another program would.  Usage: sample-tables.pl DIR [USERS]
+# USERS (at least 5) makes that many users: the five named below, then made-up ones.
 use strict;
 use warnings;
 use utf8;
 use XBase;
 use Encode qw(encode);
 
-my ($dir) = @ARGV;
-die "usage: sample-tables.pl DIR\n" unless defined $dir;
+my ($dir, $count) = @ARGV;
+die "usage: sample-tables.pl DIR [USERS]\n" unless defined $dir;
+die "sample-tables.pl: USERS is a number from 5 to 65535\n"
+    if defined $count && ($count !~ /^\d+$/ || $count < 5 || $count > 65535);
 sub text { return encode('cp1250', shift) }
 
 my @readers = (['Main entrance', 5], ['Office', 3], ['Server room', 2], ['Warehouse gate', 10]);
@@ -33,6 +36,14 @@ my @users = (
     ['Wiśniewski', 'Jan', 'Staff', 0], ['Dvořák', 'Tomáš', 'Deliveries', 0],
     ['Horváth', 'Éva', 'Staff', 2],
 );
+my @surnames = ('Zieliński', 'Wójcik', 'Kamiński', 'Lewandowski', 'Dąbrowski', 'Kozłowski', 'Jankowski',
+                'Mazur', 'Krawczyk', 'Grabowski', 'Pawłowski', 'Michalski', 'Król', 'Wieczorek', 'Jabłoński');
+my @names = ('Adam', 'Barbara', 'Celina', 'Dariusz', 'Ewa', 'Filip', 'Grażyna', 'Henryk', 'Irena',
+             'Józef', 'Katarzyna', 'Łukasz', 'Małgorzata', 'Zbigniew');
+my @groupNames = ('Staff', 'Administrators', 'Deliveries');
+for (my $i = @users; defined $count && $i < $count; ++$i) {
+    push @users, [$surnames[$i % @surnames], $names[int($i / @surnames) % @names], $groupNames[$i % 3], 0];
+}
 $table = XBase->new("$dir/osoby.dbf") or die XBase->errstr;
 for my $i (0 .. $#users) {    # NUMBER, SURNAME, NAME, GROUP, INDEX, INFO
     my ($surname, $name, $group, $index) = @{ $users[$i] };

@@ -14,6 +14,7 @@ packages=(
   perl libdbd-xbase-perl python3 python3-dbfread
   desktop-file-utils appstream groff-base
   libxcb1-dev xvfb openbox x11-utils xdotool
+  python3-pyatspi at-spi2-core dbus
 )
 # shellcheck disable=SC2206 # a blank-separated list of package names
 packages+=(${DORVANE_EXTRA_PACKAGES:-})

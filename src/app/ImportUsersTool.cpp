@@ -13,9 +13,9 @@
 #include <QFileDialog>
 #include <QMenu>
 
-void addImportUsersItem(TForm1 &form)
+void addImportUsersItem(QMenu &menu, TForm1 &form)
 {
-    QAction *item = form.Tools->addAction(QStringLiteral("Import users..."));
+    QAction *item = menu.addAction(QStringLiteral("&Import users..."));
     item->setObjectName(QStringLiteral("ImportUsers"));
     item->setToolTip(
         QStringLiteral("Add users from a CSV file with the columns SURNAME, NAME, GROUP and INFO"));

@@ -1,6 +1,8 @@
 // The controls of the main window, placed in pixels as the window's definition places them.
 #include "app/TForm1.h"
 
+#include "app/ToolsMenu.h"
+
 #include "platform/ui/SystemColour.h"
 #include "platform/ui/WindowFont.h"
 
@@ -110,28 +112,28 @@ void TForm1::createMenu()
     MainMenu1->setAccessibleName(QStringLiteral("Menu"));
     MainMenu1->setNativeMenuBar(false);
 
-    Edycja1 = addMenu(MainMenu1, QStringLiteral("Edycja1"), QStringLiteral("Edit"));
-    Uytkownicy1 = addItem(Edycja1, QStringLiteral("Uytkownicy1"), QStringLiteral("Users"));
-    Grupy1 = addItem(Edycja1, QStringLiteral("Grupy1"), QStringLiteral("Groups"));
-    Czytniki1 = addItem(Edycja1, QStringLiteral("Czytniki1"), QStringLiteral("Readers"));
+    Edycja1 = addMenu(MainMenu1, QStringLiteral("Edycja1"), QStringLiteral("&Edit"));
+    Uytkownicy1 = addItem(Edycja1, QStringLiteral("Uytkownicy1"), QStringLiteral("&Users"));
+    Grupy1 = addItem(Edycja1, QStringLiteral("Grupy1"), QStringLiteral("&Groups"));
+    Czytniki1 = addItem(Edycja1, QStringLiteral("Czytniki1"), QStringLiteral("&Readers"));
 
-    Port1 = addMenu(MainMenu1, QStringLiteral("Port1"), QStringLiteral("Port"));
-    COM11 = addItem(Port1, QStringLiteral("COM11"), QStringLiteral("Connect"));
-    Rozcz1 = addItem(Port1, QStringLiteral("Rozcz1"), QStringLiteral("Disconnect"));
-    Wybrportu1 = addSubmenu(Port1, QStringLiteral("Wybrportu1"), QStringLiteral("Choice port"));
-    COM12 = addItem(Wybrportu1, QStringLiteral("COM12"), QStringLiteral("COM1"));
-    COM22 = addItem(Wybrportu1, QStringLiteral("COM22"), QStringLiteral("COM2"));
-    COM21 = addItem(Wybrportu1, QStringLiteral("COM21"), QStringLiteral("COM3"));
-    COM41 = addItem(Wybrportu1, QStringLiteral("COM41"), QStringLiteral("COM4"));
+    Port1 = addMenu(MainMenu1, QStringLiteral("Port1"), QStringLiteral("&Port"));
+    COM11 = addItem(Port1, QStringLiteral("COM11"), QStringLiteral("&Connect"));
+    Rozcz1 = addItem(Port1, QStringLiteral("Rozcz1"), QStringLiteral("&Disconnect"));
+    Wybrportu1 = addSubmenu(Port1, QStringLiteral("Wybrportu1"), QStringLiteral("C&hoice port"));
+    COM12 = addItem(Wybrportu1, QStringLiteral("COM12"), QStringLiteral("COM&1"));
+    COM22 = addItem(Wybrportu1, QStringLiteral("COM22"), QStringLiteral("COM&2"));
+    COM21 = addItem(Wybrportu1, QStringLiteral("COM21"), QStringLiteral("COM&3"));
+    COM41 = addItem(Wybrportu1, QStringLiteral("COM41"), QStringLiteral("COM&4"));
 
-    Pomoc1 = addMenu(MainMenu1, QStringLiteral("Pomoc1"), QStringLiteral("Help"));
-    Oprogramie1 = addItem(Pomoc1, QStringLiteral("Oprogramie1"), QStringLiteral("Help file"));
-    Oprogramie2 = addItem(Pomoc1, QStringLiteral("Oprogramie2"), QStringLiteral("About program"));
+    Pomoc1 = addMenu(MainMenu1, QStringLiteral("Pomoc1"), QStringLiteral("&Help"));
+    Oprogramie1 = addItem(Pomoc1, QStringLiteral("Oprogramie1"), QStringLiteral("&Help file"));
+    Oprogramie2 = addItem(Pomoc1, QStringLiteral("Oprogramie2"), QStringLiteral("&About program"));
 
-    createToolsMenu();
+    tools = new ToolsMenu(*this, m_state, m_settings);
 
     // The start screen reaches no menu item.
-    for (QMenu *topLevel : {Edycja1, Port1, Pomoc1, Tools})
+    for (QMenu *topLevel : {Edycja1, Port1, Pomoc1, tools->menu()})
         topLevel->menuAction()->setVisible(false);
     MainMenu1->hide();
 }
@@ -154,7 +156,9 @@ void TForm1::createStatusBar()
     Status = named(new QStatusBar(this), QStringLiteral("Status"), QStringLiteral("Status"));
     Status->setSizeGripEnabled(false);
     Status->setFixedHeight(23);
-    m_statusLabel = named(new QLabel(Status), QStringLiteral("StatusText"), QStringLiteral("Status text"));
+    // Named by the text it shows, so that a screen reader reads the status itself.
+    m_statusLabel = new QLabel(Status);
+    m_statusLabel->setObjectName(QStringLiteral("StatusText"));
     Status->addWidget(m_statusLabel, 1);
     // Beside the connection text, which the indicator rewrites at every tick: what the last "Add"
     // has to tell (a number passed over), whole in its tooltip.

@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include "app/TForm2.h"
+#include "app/ToolsMenu.h"
 #include "card/CardReader.h"
 #include "card/CardWriter.h"
 #include "issuing/IssueRecorder.h"
@@ -8,10 +9,12 @@
 #include "issuing/UserCardIssuer.h"
 #include "issuing/WithdrawalIssuer.h"
 #include "link/ProgrammerLink.h"
+#include "platform/dbase/Table.h"
 #include "platform/serial/SerialComponent.h"
 #include "platform/shell/ShellOpen.h"
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/WindowPlacement.h"
+#include "records/UsersPage.h"
 #include "register/CardRegister.h"
 
 #include <QAction>
@@ -152,4 +155,12 @@ void TForm1::showEvent(QShowEvent *event)
         centreOnScreenWithItsFrame(this);
     }
     m_placedOnce = true;
+}
+
+bool TForm1::MakeUserCurrent(qint64 number)
+{
+    if (!Table1->locate(QStringLiteral("NUMBER"), number))
+        return false;
+    Zakladka->setCurrentWidget(usersPage);
+    return true;
 }

@@ -32,6 +32,7 @@ class Table;
 class TForm2;
 class TForm3;
 class TForm4;
+class ToolsMenu;
 class UserCardIssuer;
 class UsersPage;
 class WithdrawalIssuer;
@@ -91,7 +92,7 @@ public:
 
     ProgrammerLink &link() const { return *m_link; }
 
-    // The "Tools" menu's services to its windows (TForm1Tools.cpp).
+    // The "Tools" menu's services to its windows.
     QString workingDirectory() const { return m_workingDirectory; }
     bool isUserRole() const { return m_userRole; }
     // Makes the user with this card number current on the Users page, as a click in the grid would;
@@ -100,19 +101,10 @@ public:
     // The numbers "Add" and the import must not give: those whose card is still out there.
     NumberCheck NewUserNumberCheck() const;
 
-    // "Tools" > "Back up tables..." and "Restore tables..." (TForm1ToolsBackup.cpp). The clicks ask
-    // for the archive with a file dialog and hand it to the two below, which tell the operator how it
-    // went. A restore is the administrator's only; it asks for a confirmation first.
-    void BackUpTablesClick();
-    void RestoreTablesClick();
-    void BackUpTablesTo(const QString &archivePath);
-    void RestoreTablesFrom(const QString &archivePath);
-    // The card register (TForm1ToolsRegister.cpp): "Tools" > "Card register..." opens its window,
-    // made on first use; after each card written, an open window reads the register again.
-    void CardRegister1Click();
-    void reloadCardRegisterWindow();
-    QAction *CardRegister1 = nullptr;
-    CardRegisterWindow *cardRegisterWindow = nullptr;
+    // Stores the pending edit of each table (TForm1Close.cpp); the first error, empty when none.
+    QString StorePendingEdits();
+    // The "Tools" menu with its windows (ToolsMenu.h), made with the menu bar.
+    ToolsMenu *tools = nullptr;
 
     // Controls, by the names the rest of the program uses.
     QLabel *Image1 = nullptr;
@@ -134,9 +126,6 @@ public:
     QMenu *Pomoc1 = nullptr;
     QAction *Oprogramie1 = nullptr;   // "Help file"
     QAction *Oprogramie2 = nullptr;   // "About program"
-    QMenu *Tools = nullptr;           // "Tools", after "Help": the capabilities beyond the card work
-    QAction *BackUpTables = nullptr;  // "Back up tables..."
-    QAction *RestoreTables = nullptr; // "Restore tables...", hidden in the user role
     QFrame *Bevel1 = nullptr;
     QTabWidget *Zakladka = nullptr;
     QStatusBar *Status = nullptr;
@@ -179,7 +168,7 @@ private:
     void connectHandlers();
     // TForm1Startup.cpp
     void openTables(const QString &workingDirectory);
-    void settleInterruptedRestore(const QString &workingDirectory); // TForm1ToolsBackup.cpp
+    void settleInterruptedRestore(const QString &workingDirectory); // ToolsMenuBackup.cpp
     // TForm1Pages.cpp
     void createPages();
     // TForm1Cards.cpp
@@ -190,18 +179,6 @@ private:
     // TForm1Login.cpp
     void OpenFullWindow();
     void ApplyUserRole();
-    // TForm1Tools.cpp: the "Tools" menu; each group of its items is added by its own file
-    void createToolsMenu();
-    void addRegisterTools(); // TForm1ToolsRegister.cpp
-    void addVerifyCardsItem();
-    void addFinderTools();   // TForm1ToolsFinder.cpp
-    void addExchangeTools(); // TForm1ToolsExchange.cpp
-    void addBackupTools();   // TForm1ToolsBackup.cpp
-    void addBackupHooks();   // TForm1ToolsBackup.cpp: the automatic backups, once the pages exist
-    void addOverviewTools(); // TForm1ToolsOverview.cpp
-    // TForm1Close.cpp: stores the pending edit of each table; the first error, empty when none
-    QString StorePendingEdits();
-
     ProgramState &m_state;
     SettingsStore &m_settings;
     std::unique_ptr<ProgrammerLink> m_link;

@@ -2,6 +2,7 @@
 // over the link, the tables and the card windows TForm3 and TForm4.
 #include "app/TForm1.h"
 
+#include "app/ToolsMenu.h"
 #include "card/CardReader.h"
 #include "card/CardWriter.h"
 #include "card/TForm4.h"
@@ -29,7 +30,7 @@ void TForm1::createCardWork(TForm3 &form3, TForm4 &form4)
     m_issueRecorder = std::make_unique<IssueRecorder>(
         *m_cardRegister,
         [this] { return m_userRole ? QStringLiteral("User") : QStringLiteral("Administrator"); },
-        [this] { reloadCardRegisterWindow(); });
+        [this] { tools->reloadCardRegisterWindow(); });
     m_cardWriter = std::make_unique<CardWriter>(*m_link, form3, *Timer1);
     m_cardWriter->setVerifyAfterWrite([this] { return m_state.VerifyCards; });
     m_cardReader = std::make_unique<CardReader>(

@@ -3,7 +3,9 @@
 
 #include "app/Login.h"
 #include "app/OperatorRole.h"
+#include "app/ToolsMenu.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ToolWindowFrame.h"
 #include "platform/ui/WindowPlacement.h"
 #include "state/ProgramState.h"
 
@@ -41,13 +43,14 @@ void TForm1::OpenFullWindow()
     BitBtn1->hide();
     placeOuter(this, QRect(234, 100, 693, 570));
     MainMenu1->show();
-    for (QMenu *topLevel : {Edycja1, Port1, Pomoc1, Tools})
+    for (QMenu *topLevel : {Edycja1, Port1, Pomoc1, tools->menu()})
         topLevel->menuAction()->setVisible(true);
     Image1->hide();
     Bevel1->show();
     Zakladka->show();
     Status->show();
     m_fullWindow = true;
+    ToolWindowFrame::nameInnerParts(this); // the pages' scroll bars and fields, for a screen reader
     repaint();
     TellUnfinishedCards();
 }

@@ -5,6 +5,7 @@
 
 #include "app/SettingPage.h"
 #include "issuing/NewUserNumberCheck.h"
+#include "app/ToolsMenu.h"
 #include "platform/dbcontrols/DataSource.h"
 #include "records/GroupsPage.h"
 #include "records/ReadersPage.h"
@@ -41,7 +42,7 @@ void TForm1::createPages()
     readersPage->setFillReaderHints([this] { FillReaderHints(); });
     usersPage->numberCheck = [this] { return NewUserNumberCheck(); };
     connect(usersPage, &UsersPage::numbersReported, this, &TForm1::setStatusNotice);
-    addBackupHooks();
+    tools->addBackupHooks();
 }
 
 // The reader names as hints of the Groups page's 96 check boxes: the last step of the settings

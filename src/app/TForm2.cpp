@@ -2,6 +2,7 @@
 
 #include "app/Contact.h"
 #include "platform/ui/HandlerGuard.h"
+#include "platform/ui/ToolWindowFrame.h"
 #include "platform/ui/WindowPlacement.h"
 
 #include <QPushButton>
@@ -46,6 +47,8 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixe
     Button1->setAccessibleName(QStringLiteral("Close"));
     Button1->setGeometry(124, 98, 60, 20);
     connect(Button1, &QPushButton::clicked, this, guarded([this] { Button1Click(); }));
+    ToolWindowFrame::exposeAsWindow(this);
+    ToolWindowFrame::nameInnerParts(this);
 }
 
 QStringList TForm2::aboutLines()

@@ -1,5 +1,6 @@
 #include "card/TForm3.h"
 
+#include "platform/ui/ToolWindowFrame.h"
 #include "platform/ui/WindowOnScreen.h"
 #include "platform/ui/WindowPlacement.h"
 
@@ -15,6 +16,7 @@
 TForm3::TForm3(QWidget *parent) : QWidget(parent, Qt::Dialog)
 {
     setObjectName(QStringLiteral("Form3"));
+    ToolWindowFrame::exposeAsWindow(this);
     setWindowTitle(QStringLiteral("Read/write  card"));
     setAccessibleName(windowTitle());
 

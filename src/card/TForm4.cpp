@@ -4,6 +4,7 @@
 #include "platform/dbcontrols/AccessibleControls.h"
 #include "platform/dbcontrols/DataSource.h"
 #include "platform/ui/HandlerGuard.h"
+#include "platform/ui/ToolWindowFrame.h"
 #include "platform/ui/WindowPlacement.h"
 
 #include <QGridLayout>
@@ -11,11 +12,13 @@
 #include <QPushButton>
 
 namespace {
-QLabel *rowCaption(const QString &caption, const QString &objectName, QWidget *parent)
+// A row's caption is shown with its leader dots; a screen reader hears the name of the row alone.
+QLabel *rowCaption(const QString &caption, const QString &spokenName, const QString &objectName,
+                   QWidget *parent)
 {
     auto *label = new QLabel(caption, parent);
     label->setObjectName(objectName);
-    label->setAccessibleName(caption);
+    label->setAccessibleName(spokenName);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
@@ -38,13 +41,14 @@ TForm4::TForm4(QWidget *parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixe
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Information about card "));
+    ToolWindowFrame::exposeAsWindow(this);
 
     DBText1 = rowValue({}, QStringLiteral("DBText1"), QStringLiteral("Name"), this);
     DBText2 = rowValue({}, QStringLiteral("DBText2"), QStringLiteral("Surname"), this);
     DBText3 = rowValue({}, QStringLiteral("DBText3"), QStringLiteral("Name of group"), this);
     DBText4 = rowValue({}, QStringLiteral("DBText4"), QStringLiteral("Number of duplicates"), this);
     Label1 = rowValue(QStringLiteral("0"), QStringLiteral("Label1"), QStringLiteral("Duplicates"), this);
-    DBText5 = rowValue({}, QStringLiteral("DBText5"), QStringLiteral("Number of databas"), this);
+    DBText5 = rowValue({}, QStringLiteral("DBText5"), QStringLiteral("Number in database"), this);
     CardStatus1 = rowValue({}, QStringLiteral("CardStatus1"), QStringLiteral("Card status"), this);
     // "card register unreadable: ..." names a file and a cause: it wraps instead of widening the window.
     CardStatus1->setWordWrap(true);
@@ -62,7 +66,9 @@ TForm4::TForm4(QWidget *parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixe
     auto *layout = new QGridLayout(this);
     for (int row = 0; row < rows.size(); ++row) {
         const auto &[caption, value] = rows[row];
-        layout->addWidget(rowCaption(caption, QStringLiteral("Label%1").arg(row + 2), this), row, 0);
+        layout->addWidget(
+            rowCaption(caption, value->accessibleName(), QStringLiteral("Label%1").arg(row + 2), this), row,
+            0);
         layout->addWidget(value, row, 1);
     }
 

@@ -5,6 +5,8 @@
 #include "platform/csv/CsvWriter.h"
 #include "platform/csv/ExportTarget.h"
 #include "platform/ui/HandlerGuard.h"
+#include "platform/ui/SaveLocation.h"
+#include "platform/ui/ToolWindowFrame.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -31,6 +33,7 @@ ExportWindow::ExportWindow(const QString &workingDirectory, EditStorer storePend
 {
     setObjectName(QStringLiteral("ExportWindow"));
     setWindowTitle(QStringLiteral("Export"));
+    new ToolWindowFrame(this, QStringLiteral("export.html"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Table to write as a CSV file:"), this));
     const struct {
@@ -60,7 +63,9 @@ ExportWindow::ExportWindow(const QString &workingDirectory, EditStorer storePend
         buttons->addButton(QStringLiteral("&Export..."), QDialogButtonBox::AcceptRole);
     exportButton->setObjectName(QStringLiteral("ExportButton"));
     exportButton->setDefault(true);
-    buttons->addButton(QDialogButtonBox::Close);
+    QPushButton *closeButton = buttons->addButton(QDialogButtonBox::Close);
+    closeButton->setText(QStringLiteral("&Close"));
+    closeButton->setObjectName(QStringLiteral("CloseButton"));
     layout->addWidget(buttons);
     connect(exportButton, &QPushButton::clicked, this, guarded([this] { exportChosen(); }));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -107,7 +112,7 @@ void ExportWindow::exportChosen()
     if (chosen == m_choices.cend() || !chosen->button->isEnabled())
         return;
     const QDir directory(m_workingDirectory);
-    const QString path = m_chooseFile(this, directory.filePath(chosen->csvName));
+    const QString path = m_chooseFile(this, savelocation::suggestedPath(chosen->csvName));
     if (path.isEmpty())
         return;
     m_result->clear();
@@ -118,6 +123,7 @@ void ExportWindow::exportChosen()
     csv::Writer writer;
     const int records = exchange::exportTable(directory.filePath(chosen->tableFileName), writer);
     writer.save(path);
+    savelocation::remember(path);
     m_result->setText(QStringLiteral("%1 %2 of %3 written to %4")
                           .arg(records)
                           .arg(records == 1 ? QStringLiteral("record") : QStringLiteral("records"),

@@ -4,6 +4,7 @@
 #include "platform/dbase/Table.h"
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ToolWindowFrame.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -50,6 +51,7 @@ ImportWindow::ImportWindow(Table &users, exchange::ImportPreview preview, const 
     setObjectName(QStringLiteral("ImportWindow"));
     setWindowTitle(QStringLiteral("Import users"));
     resize(960, 540);
+    new ToolWindowFrame(this, QStringLiteral("import.html"));
 
     Summary = new QLabel(summaryOf(m_preview, fileName), this);
     Summary->setObjectName(QStringLiteral("Summary"));
@@ -58,6 +60,7 @@ ImportWindow::ImportWindow(Table &users, exchange::ImportPreview preview, const 
     m_model = new ImportPreviewModel(m_preview, this);
     Grid = new QTableView(this);
     Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setAccessibleName(QStringLiteral("Users to import, with their errors"));
     Grid->setModel(m_model);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -68,10 +71,10 @@ ImportWindow::ImportWindow(Table &users, exchange::ImportPreview preview, const 
     for (int column = 0; column < int(std::size(widths)); ++column)
         Grid->setColumnWidth(column, widths[column]);
 
-    ImportButton = new QPushButton(QStringLiteral("Import"), this);
+    ImportButton = new QPushButton(QStringLiteral("&Import"), this);
     ImportButton->setObjectName(QStringLiteral("ImportButton"));
     ImportButton->setEnabled(m_preview.canImport());
-    CloseButton = new QPushButton(QStringLiteral("Close"), this);
+    CloseButton = new QPushButton(QStringLiteral("&Close"), this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
     connect(ImportButton, &QPushButton::clicked, this, guarded([this] { ImportClick(); }));
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);

@@ -3,12 +3,15 @@
 #include "overview/FoundUsersModel.h"
 #include "platform/dbase/Table.h"
 #include "platform/ui/HandlerGuard.h"
+#include "platform/ui/ToolWindowFrame.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -18,6 +21,7 @@ FindUserWindow::FindUserWindow(const Table &users, QWidget *parent)
 {
     setObjectName(QStringLiteral("FindUserWindow"));
     setWindowTitle(QStringLiteral("Find user"));
+    new ToolWindowFrame(this, QStringLiteral("finduser.html"));
 
     SearchText = new QLineEdit(this);
     SearchText->setObjectName(QStringLiteral("SearchText"));
@@ -47,12 +51,19 @@ FindUserWindow::FindUserWindow(const Table &users, QWidget *parent)
 
     FoundCount = new QLabel(this);
     FoundCount->setObjectName(QStringLiteral("FoundCount"));
-    FoundCount->setAccessibleName(QStringLiteral("Users found"));
+    auto *hint =
+        new QLabel(QStringLiteral("Enter or a double click makes the user current on the Users page."), this);
+    hint->setObjectName(QStringLiteral("ChooseHint"));
+    hint->setWordWrap(true);
 
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(FoundCount, 1);
+    bottom->addWidget(ToolWindowFrame::closeButton(this));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(SearchText);
     layout->addWidget(UserList, 1);
-    layout->addWidget(FoundCount);
+    layout->addWidget(hint);
+    layout->addLayout(bottom);
     resize(540, 420);
 
     connect(SearchText, &QLineEdit::textChanged, this, guarded([this] { narrow(); }));
@@ -93,6 +104,8 @@ void FindUserWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     guarded([this] { reload(); })();
+    // The text of the last search, selected: typing replaces it, Enter chooses again.
+    SearchText->selectAll();
     SearchText->setFocus();
 }
 

@@ -7,6 +7,8 @@
 #include "overview/Wording.h"
 #include "platform/dbase/Table.h"
 #include "platform/ui/HandlerGuard.h"
+#include "platform/ui/SaveLocation.h"
+#include "platform/ui/ToolWindowFrame.h"
 #include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
@@ -33,11 +35,11 @@
 #include <algorithm>
 
 namespace {
-QLabel *resultLabel(const QString &objectName, const QString &accessibleName, QWidget *parent)
+// A label a screen reader reads by the text it shows.
+QLabel *resultLabel(const QString &objectName, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(objectName);
-    label->setAccessibleName(accessibleName);
     label->setWordWrap(true);
     return label;
 }
@@ -46,7 +48,6 @@ QPushButton *button(const QString &caption, const QString &objectName, QWidget *
 {
     auto *pushButton = new QPushButton(caption, parent);
     pushButton->setObjectName(objectName);
-    pushButton->setAccessibleName(caption);
     return pushButton;
 }
 } // namespace
@@ -58,8 +59,9 @@ RightsOverviewWindow::RightsOverviewWindow(const Table &groups, const Table &use
 {
     setObjectName(QStringLiteral("RightsOverviewWindow"));
     setWindowTitle(rightsreport::Title);
+    new ToolWindowFrame(this, QStringLiteral("overview.html"));
 
-    Summary = resultLabel(QStringLiteral("Summary"), QStringLiteral("Summary"), this);
+    Summary = resultLabel(QStringLiteral("Summary"), this);
 
     RightsGrid = new QTableView(this);
     RightsGrid->setObjectName(QStringLiteral("RightsGrid"));
@@ -75,8 +77,8 @@ RightsOverviewWindow::RightsOverviewWindow(const Table &groups, const Table &use
     RightsGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     RightsGrid->verticalHeader()->setDefaultSectionSize(RightsGrid->fontMetrics().height() + 2);
 
-    PrintButton = button(QStringLiteral("Print..."), QStringLiteral("PrintButton"), this);
-    PdfButton = button(QStringLiteral("Save as PDF..."), QStringLiteral("PdfButton"), this);
+    PrintButton = button(QStringLiteral("&Print..."), QStringLiteral("PrintButton"), this);
+    PdfButton = button(QStringLiteral("Save as P&DF..."), QStringLiteral("PdfButton"), this);
 
     auto *side = new QVBoxLayout;
     side->addWidget(createPassersBox(), 3);
@@ -85,6 +87,7 @@ RightsOverviewWindow::RightsOverviewWindow(const Table &groups, const Table &use
     buttons->addStretch();
     buttons->addWidget(PrintButton);
     buttons->addWidget(PdfButton);
+    buttons->addWidget(ToolWindowFrame::closeButton(this));
     side->addLayout(buttons);
 
     auto *left = new QVBoxLayout;
@@ -115,13 +118,13 @@ RightsOverviewWindow::~RightsOverviewWindow()
 
 QWidget *RightsOverviewWindow::createPassersBox()
 {
-    auto *box = new QGroupBox(QStringLiteral("Who may pass reader"), this);
+    auto *box = new QGroupBox(QStringLiteral("&Who may pass reader"), this);
     box->setObjectName(QStringLiteral("PassersBox"));
     ReaderNumber = new QSpinBox(box);
     ReaderNumber->setObjectName(QStringLiteral("ReaderNumber"));
     ReaderNumber->setAccessibleName(QStringLiteral("Reader number"));
     ReaderNumber->setRange(1, RightsOverview::ReaderCount);
-    ReaderName = resultLabel(QStringLiteral("ReaderName"), QStringLiteral("Reader name"), box);
+    ReaderName = resultLabel(QStringLiteral("ReaderName"), box);
     Passers = new QTreeView(box);
     Passers->setObjectName(QStringLiteral("Passers"));
     Passers->setAccessibleName(QStringLiteral("Groups and users who may pass"));
@@ -129,7 +132,7 @@ QWidget *RightsOverviewWindow::createPassersBox()
     Passers->setHeaderHidden(true);
     Passers->setUniformRowHeights(true);
     Passers->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    PassersCount = resultLabel(QStringLiteral("PassersCount"), QStringLiteral("Who may pass"), box);
+    PassersCount = resultLabel(QStringLiteral("PassersCount"), box);
 
     auto *chooser = new QHBoxLayout;
     chooser->addWidget(ReaderNumber);
@@ -143,14 +146,14 @@ QWidget *RightsOverviewWindow::createPassersBox()
 
 QWidget *RightsOverviewWindow::createUserBox()
 {
-    auto *box = new QGroupBox(QStringLiteral("Which readers may a user pass"), this);
+    auto *box = new QGroupBox(QStringLiteral("Which readers may a &user pass"), this);
     box->setObjectName(QStringLiteral("UserBox"));
     UserNumber = new QLineEdit(box);
     UserNumber->setObjectName(QStringLiteral("UserNumber"));
     UserNumber->setAccessibleName(QStringLiteral("User's number"));
     UserNumber->setPlaceholderText(QStringLiteral("Number in database"));
     UserNumber->setValidator(new QIntValidator(1, 65535, UserNumber));
-    UserFound = resultLabel(QStringLiteral("UserFound"), QStringLiteral("User"), box);
+    UserFound = resultLabel(QStringLiteral("UserFound"), box);
     UserReaders = new QListWidget(box);
     UserReaders->setObjectName(QStringLiteral("UserReaders"));
     UserReaders->setAccessibleName(QStringLiteral("Readers the user may pass"));
@@ -242,8 +245,7 @@ void RightsOverviewWindow::PrintButtonClick()
 
 void RightsOverviewWindow::PdfButtonClick()
 {
-    const QString folder = QFileInfo(m_groups.filePath()).absolutePath();
-    const QString suggested = QDir(folder).filePath(
+    const QString suggested = savelocation::suggestedPath(
         QStringLiteral("rights-overview-%1.pdf").arg(QDate::currentDate().toString(Qt::ISODate)));
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), suggested,
                                                 QStringLiteral("PDF files (*.pdf)"));
@@ -252,8 +254,12 @@ void RightsOverviewWindow::PdfButtonClick()
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    savePdf(path);
+    {
+        const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        savePdf(path);
+    }
+    savelocation::confirmSaved(QStringLiteral("The rights overview was"), path,
+                               QStringLiteral("Save as PDF"));
 }
 
 void RightsOverviewWindow::showEvent(QShowEvent *event)

@@ -1,7 +1,7 @@
 #include "overview/UserSearch.h"
 
 #include "overview/TableColumns.h"
-#include "overview/TextFold.h"
+#include "platform/base/TextFold.h"
 #include "platform/dbase/Table.h"
 
 #include <QStringMatcher>

@@ -1,6 +1,7 @@
 #include "register/CardRegisterSnapshot.h"
 
 #include "platform/base/PlatformError.h"
+#include "platform/base/TextFold.h"
 #include "platform/dbase/DbfFile.h"
 #include "platform/dbase/FieldCodec.h"
 #include "register/CardRegisterTable.h"
@@ -18,16 +19,19 @@ const char *const kSearched[] = {"SURNAME", "NAME", "READER", "CARD_NR", "KIND"}
 // Records read from the file at once while the register is read or searched as stored.
 constexpr int kRowsAtOnce = 1024;
 
-QByteArray lowerCaseBytes(const dbf::CodePage &codePage)
+// Each byte of the code page as the filter compares it: lower case and without diacritics, as the
+// user search folds text ("wisn" finds "Wiśniewski"); a byte whose folded letter has no byte of its
+// own stays as it is.
+QByteArray foldedBytes(const dbf::CodePage &codePage)
 {
-    QByteArray lower(256, '\0');
+    QByteArray folded(256, '\0');
     for (int byte = 0; byte < 256; ++byte) {
         const char b = char(byte);
-        const QString lowered = codePage.decode(QByteArrayView(&b, 1)).toLower();
-        const std::optional<QByteArray> encoded = codePage.encode(lowered);
-        lower[byte] = encoded && encoded->size() == 1 ? encoded->at(0) : b;
+        const QString letter = textfold::fold(codePage.decode(QByteArrayView(&b, 1)));
+        const std::optional<QByteArray> encoded = codePage.encode(letter);
+        folded[byte] = encoded && encoded->size() == 1 ? encoded->at(0) : b;
     }
-    return lower;
+    return folded;
 }
 
 } // namespace
@@ -53,7 +57,7 @@ CardRegisterSnapshot CardRegisterSnapshot::read(const QString &path)
     const dbf::DbfHeader &header = file->header();
     cardregister::requireRegisterFields(header, fileName);
 
-    snapshot.m_lower = lowerCaseBytes(header.codePage());
+    snapshot.m_lower = foldedBytes(header.codePage());
     const auto *lower = reinterpret_cast<const uchar *>(snapshot.m_lower.constData());
     for (const char *name : kSearched) {
         for (const dbf::FieldDef &field : header.fields) {
@@ -123,7 +127,7 @@ QVector<int> CardRegisterSnapshot::matching(const QString &text, const QVector<i
             found.append(i);
         return found;
     }
-    std::optional<QByteArray> needle = m_decoder->codePage().encode(text);
+    std::optional<QByteArray> needle = m_decoder->codePage().encode(textfold::fold(text));
     if (!needle || needle->contains('\n'))
         return found; // no card can hold it
     for (char &c : *needle)

@@ -51,10 +51,10 @@ private:
     std::unique_ptr<cardregister::RecordDecoder> m_decoder;
     QVector<int> m_rows; // the live records' rows in the file
     // Each card's searched fields without the blanks around them, each ended by a line break, in
-    // the table's code page and lower case; m_starts holds where each card's text starts, and the end.
+    // the table's code page and folded as the filter compares; m_starts holds where each card's text starts, and the end.
     QByteArray m_search;
     QVector<quint32> m_starts;
     QList<dbf::FieldDef> m_searched;
     QByteArray m_holders; // each card's HOLDER field as stored
-    QByteArray m_lower;   // the table's code page: each byte's lower-case byte
+    QByteArray m_lower;   // the table's code page: each byte folded as the filter compares it
 };

@@ -4,6 +4,8 @@
 #include "platform/csv/CsvWriter.h"
 #include "platform/csv/ExportTarget.h"
 #include "platform/ui/HandlerGuard.h"
+#include "platform/ui/SaveLocation.h"
+#include "platform/ui/ToolWindowFrame.h"
 #include "register/CardRegister.h"
 #include "register/CardRegisterModel.h"
 #include "register/CardStatus.h"
@@ -25,7 +27,6 @@ QPushButton *button(const QString &caption, const char *name, QWidget *parent)
 {
     auto *result = new QPushButton(caption, parent);
     result->setObjectName(QString::fromLatin1(name));
-    result->setAccessibleName(caption);
     return result;
 }
 
@@ -34,19 +35,20 @@ QPushButton *button(const QString &caption, const char *name, QWidget *parent)
 CardRegisterWindow::CardRegisterWindow(const QString &workingDirectory, QWidget *parent)
     : QWidget(parent, Qt::Window), m_workingDirectory(workingDirectory), m_model(new CardRegisterModel(this)),
       m_filter(new QLineEdit(this)), m_table(new QTableView(this)),
-      m_makeCurrent(button(QStringLiteral("Make user current"), "MakeUserCurrent", this)),
-      m_export(button(QStringLiteral("Export..."), "Export", this)), m_count(new QLabel(this)),
-      m_outThereTitle(new QLabel(this)), m_outThere(new QListWidget(this))
+      m_makeCurrent(button(QStringLiteral("&Make user current"), "MakeUserCurrent", this)),
+      m_export(button(QStringLiteral("&Export..."), "Export", this)), m_count(new QLabel(this)),
+      m_outThereTitle(new QLabel(this)), m_outThere(new QListWidget(this)), m_exported(new QLabel(this))
 {
     setObjectName(QStringLiteral("CardRegisterWindow"));
     setWindowTitle(QStringLiteral("Card register"));
     resize(1000, 600);
+    new ToolWindowFrame(this, QStringLiteral("register.html"));
 
     m_filter->setObjectName(QStringLiteral("Filter"));
     m_filter->setAccessibleName(QStringLiteral("Filter"));
     m_filter->setPlaceholderText(QStringLiteral("Surname, name, card number or kind"));
     m_filter->setClearButtonEnabled(true);
-    auto *filterLabel = new QLabel(QStringLiteral("Filter:"), this);
+    auto *filterLabel = new QLabel(QStringLiteral("&Filter:"), this);
     filterLabel->setBuddy(m_filter);
 
     m_table->setObjectName(QStringLiteral("CardList"));
@@ -60,6 +62,7 @@ CardRegisterWindow::CardRegisterWindow(const QString &workingDirectory, QWidget 
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setHighlightSections(false);
 
     m_outThere->setObjectName(QStringLiteral("CardsOutThere"));
@@ -68,6 +71,9 @@ CardRegisterWindow::CardRegisterWindow(const QString &workingDirectory, QWidget 
     m_outThereTitle->setWordWrap(true);
     m_outThere->setMaximumHeight(140);
     m_count->setObjectName(QStringLiteral("CardCount"));
+    m_exported->setObjectName(QStringLiteral("ExportResult"));
+    m_exported->setWordWrap(true);
+    m_exported->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto *top = new QHBoxLayout;
     top->addWidget(filterLabel);
@@ -75,8 +81,9 @@ CardRegisterWindow::CardRegisterWindow(const QString &workingDirectory, QWidget 
     top->addWidget(m_count);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_makeCurrent);
-    buttons->addStretch(1);
+    buttons->addWidget(m_exported, 1);
     buttons->addWidget(m_export);
+    buttons->addWidget(ToolWindowFrame::closeButton(this));
     auto *outThereBox = new QVBoxLayout;
     auto *outThereCaption = new QLabel(QStringLiteral("Cards still out there"), this);
     outThereCaption->setStyleSheet(QStringLiteral("font-weight: bold"));
@@ -90,6 +97,7 @@ CardRegisterWindow::CardRegisterWindow(const QString &workingDirectory, QWidget 
     layout->addLayout(outThereBox);
 
     chooseExportFile = [this](const QString &suggested) {
+        // A hand-chosen file goes where the operator saved last, or into the documents folder.
         return QFileDialog::getSaveFileName(this, QStringLiteral("Export the card register"), suggested,
                                             QStringLiteral("CSV files (*.csv)"));
     };
@@ -120,7 +128,14 @@ void CardRegisterWindow::reload()
         m_model->setSnapshot(CardRegisterSnapshot());
         m_readFailure = QStringLiteral("card register unreadable: %1").arg(error.message());
     }
+    fitColumns();
     selectionChanged();
+}
+
+void CardRegisterWindow::fitColumns()
+{
+    // Sized to the rows in view and the titles, so that every column, verification included, shows.
+    m_table->resizeColumnsToContents();
 }
 
 int CardRegisterWindow::currentRow() const
@@ -171,10 +186,17 @@ void CardRegisterWindow::exportClicked()
 {
     if (!exportRow)
         return;
-    const QString path =
-        chooseExportFile(QDir(m_workingDirectory).filePath(QStringLiteral("card-register.csv")));
-    if (!path.isEmpty())
-        exportTo(path);
+    const QString path = chooseExportFile(savelocation::suggestedPath(QStringLiteral("card-register.csv")));
+    if (path.isEmpty())
+        return;
+    m_exported->clear();
+    exportTo(path);
+    savelocation::remember(path);
+    const int rows = m_model->rowCount();
+    m_exported->setText(QStringLiteral("%1 %2 written to %3")
+                            .arg(rows)
+                            .arg(rows == 1 ? QStringLiteral("card") : QStringLiteral("cards"),
+                                 QDir::toNativeSeparators(path)));
 }
 
 void CardRegisterWindow::exportTo(const QString &path) const

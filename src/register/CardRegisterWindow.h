@@ -46,7 +46,8 @@ signals:
 private:
     void selectionChanged();
     void showCardsOutThere(int row);
-    void exportClicked();
+    void exportClicked(); // file dialog, the export, and where it went
+    void fitColumns();
     int currentRow() const;
 
     QString m_workingDirectory;
@@ -59,4 +60,5 @@ private:
     QLabel *m_outThereTitle;
     QListWidget *m_outThere;
     QString m_readFailure; // "card register unreadable: ..." after a reload that failed
+    QLabel *m_exported; // "12 cards written to ..." after an export
 };

@@ -6,3 +6,5 @@ dorvane_add_test(NAME test_app_help SOURCES TestHelpFile.cpp ShellOpenRecorder.h
 add_dependencies(test_app_help gatrix_help)
 dorvane_add_test(NAME test_app_backup_tools SOURCES TestBackupTools.cpp MainWindowFixture.h LABELS app)
 dorvane_add_test(NAME test_app_verify_item SOURCES TestVerifyCardsItem.cpp MainWindowFixture.h LABELS app)
+dorvane_add_test(NAME test_app_tool_windows SOURCES TestToolWindows.cpp MainWindowFixture.h ShellOpenRecorder.h
+                 WindowManagerDisplay.h WindowManagerDisplay.cpp LABELS app)

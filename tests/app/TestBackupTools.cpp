@@ -1,6 +1,7 @@
 // "Tools" > "Back up tables..." and "Restore tables..." in the real main window: the restored data
 // shows at once, a refused restore changes nothing, and a group's "Remove" takes an automatic backup.
 #include "MainWindowFixture.h"
+#include "app/ToolsMenu.h"
 #include "common/TestSupport.h"
 #include "backup/RestoreJournal.h"
 #include "platform/dbase/TableCreator.h"
@@ -111,7 +112,7 @@ private slots:
         TForm1 &form = fixture.create();
         logIn(form, QStringLiteral("A"));
         const QString archivePath = fixture.tables.filePath(QStringLiteral("before.tar"));
-        form.BackUpTablesTo(archivePath);
+        form.tools->BackUpTablesTo(archivePath);
         QCOMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes[0].caption, QStringLiteral("Back up tables"));
         QVERIFY2(boxes.boxes[0].text.contains(QStringLiteral("6 files")), qPrintable(boxes.boxes[0].text));
@@ -133,7 +134,7 @@ private slots:
 
         boxes.boxes.clear();
         boxes.answer = [](const ShownBox &) { return 1; };
-        form.RestoreTablesFrom(archivePath);
+        form.tools->RestoreTablesFrom(archivePath);
         QCOMPARE(boxes.boxes.size(), 2);
         QCOMPARE(boxes.boxes[0].choices, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Restore")}));
         QCOMPARE(boxes.boxes[1].caption, QStringLiteral("Restore tables"));
@@ -187,7 +188,7 @@ private slots:
         TForm1 &form = fixture.create();
         logIn(form, password);
         const QString archivePath = fixture.tables.filePath(QStringLiteral("b.tar"));
-        form.BackUpTablesTo(archivePath);
+        form.tools->BackUpTablesTo(archivePath);
         QList<archive::TarMember> members = archive::readTar(fileBytes(archivePath), archivePath);
         QFile::remove(archivePath);
         if (archive == QLatin1String("damaged"))
@@ -208,7 +209,7 @@ private slots:
         const QByteArray users = fileBytes(fixture.tables.filePath(QStringLiteral("osoby.dbf")));
         boxes.boxes.clear();
 
-        guarded([&] { form.RestoreTablesFrom(archivePath); })();
+        guarded([&] { form.tools->RestoreTablesFrom(archivePath); })();
 
         QStringList shown;
         for (const ShownBox &box : boxes.boxes)
@@ -270,10 +271,10 @@ private slots:
         MainWindowFixture fixture;
         TForm1 &form = fixture.create();
         logIn(form, password);
-        emit form.Tools->aboutToShow();
-        QCOMPARE(form.RestoreTables->isVisible(), offered);
-        QVERIFY(form.BackUpTables->isVisible());
-        QVERIFY(form.BackUpTables->isEnabled());
+        emit form.tools->menu()->aboutToShow();
+        QCOMPARE(form.tools->RestoreTables->isVisible(), offered);
+        QVERIFY(form.tools->BackUpTables->isVisible());
+        QVERIFY(form.tools->BackUpTables->isEnabled());
     }
 
     void groupRemoveTakesAnAutomaticBackupFirst()

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "app/ToolsMenu.h"
 #include "common/TestSupport.h"
 #include "link/ProgrammerLink.h"
 #include "platform/base/PlatformError.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -48,7 +50,7 @@ void verifyStartScreen(TForm1 &form)
     QVERIFY(!form.Status->isVisible());
     QVERIFY(!form.Bevel1->isVisible());
     QVERIFY(!form.MainMenu1->isVisible());
-    for (QMenu *topLevel : {form.Edycja1, form.Port1, form.Pomoc1, form.Tools})
+    for (QMenu *topLevel : {form.Edycja1, form.Port1, form.Pomoc1, form.tools->menu()})
         QVERIFY(!topLevel->menuAction()->isVisible());
 }
 
@@ -63,7 +65,7 @@ void verifyFullWindow(TForm1 &form)
     QVERIFY(form.Status->isVisible());
     QVERIFY(form.Bevel1->isVisible());
     QVERIFY(form.MainMenu1->isVisible());
-    for (QMenu *topLevel : {form.Edycja1, form.Port1, form.Pomoc1, form.Tools})
+    for (QMenu *topLevel : {form.Edycja1, form.Port1, form.Pomoc1, form.tools->menu()})
         QVERIFY(topLevel->menuAction()->isVisible());
     QCOMPARE(form.Zakladka->currentIndex(), 0);
 }
@@ -138,7 +140,7 @@ private slots:
         for (const auto &[name, caption] : items) {
             const QAction *action = form.findChild<QAction *>(name);
             QVERIFY2(action, qPrintable(name));
-            QCOMPARE(action->text(), caption);
+            QCOMPARE(shownCaption(action->text()), caption);
             QVERIFY2(action->shortcut().isEmpty(), qPrintable(name));
         }
         const QStringList tabs = {"Users", "Groups", "Readers", "Setting"};
@@ -155,6 +157,32 @@ private slots:
             QVERIFY2(!control->accessibleName().isEmpty(), name);
         }
         QVERIFY(!form.Status->isSizeGripEnabled());
+    }
+
+    // Every menu and item can be reached from the keyboard: one access key each, none taken twice
+    // within a menu; Ctrl+F is the only shortcut.
+    void everyMenuHasDistinctAccessKeys()
+    {
+        MainWindowFixture fixture;
+        TForm1 &form = fixture.create();
+        QList<QMenu *> menus = {form.Edycja1, form.Port1, form.Wybrportu1, form.tools->menu(), form.Pomoc1};
+        const auto checkKeys = [](const QList<QAction *> &items, const QString &where) {
+            QSet<QChar> taken;
+            for (const QAction *item : items) {
+                if (item->isSeparator())
+                    continue;
+                const QString text = item->text();
+                const qsizetype marker = text.indexOf(QLatin1Char('&'));
+                QVERIFY2(marker >= 0 && marker + 1 < text.size(), qPrintable(where + ": " + text));
+                const QChar key = text[marker + 1].toLower();
+                QVERIFY2(!taken.contains(key), qPrintable(where + ": " + text));
+                taken.insert(key);
+            }
+        };
+        checkKeys(form.MainMenu1->actions(), QStringLiteral("menu bar"));
+        for (QMenu *menu : menus)
+            checkKeys(menu->actions(), menu->objectName());
+        QCOMPARE(form.tools->FindUser->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
     }
 
     void passwordBoxShowsOneMarkPerCharacter()
@@ -229,15 +257,17 @@ private slots:
         QCOMPARE(form.Edit1->isEnabled(), role == QLatin1String("admin"));
         QTRY_COMPARE(form.statusText(), QStringLiteral("Disconnect..."));
 
-        // "Tools" follows the three menus in both roles; restoring tables is the administrator's.
+        // "Tools" stands before "Help", the last menu, in both roles; restoring tables is the
+        // administrator's.
+        QMenu *toolsMenu = form.tools->menu();
         const QList<QAction *> menus = {form.Edycja1->menuAction(), form.Port1->menuAction(),
-                                        form.Pomoc1->menuAction(), form.Tools->menuAction()};
+                                        toolsMenu->menuAction(), form.Pomoc1->menuAction()};
         QCOMPARE(form.MainMenu1->actions(), menus);
-        emit form.Tools->aboutToShow();
+        emit toolsMenu->aboutToShow();
         QStringList tools;
-        for (const QAction *item : form.Tools->actions()) {
+        for (const QAction *item : toolsMenu->actions()) {
             if (item->isVisible())
-                tools << (item->isSeparator() ? QStringLiteral("-") : item->text());
+                tools << (item->isSeparator() ? QStringLiteral("-") : shownCaption(item->text()));
         }
         QStringList expected = {"Card register...",
                                 "Verify cards after writing",

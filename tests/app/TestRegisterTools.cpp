@@ -1,6 +1,7 @@
 // "Tools" > "Card register...": opens the register's window beside the main window, which finds a
 // holder's INDEX in the users table and makes a chosen holder the current user.
 #include "MainWindowFixture.h"
+#include "app/ToolsMenu.h"
 #include "common/TestSupport.h"
 #include "platform/dbase/Table.h"
 #include "register/CardRegister.h"
@@ -39,10 +40,10 @@ void TestRegisterTools::opensTheRegisterOverTheUsersTable()
     }
     form.Table1->first();
 
-    QCOMPARE(form.CardRegister1->text(), QStringLiteral("Card register..."));
-    QCOMPARE(form.Tools->actions().first(), form.CardRegister1);
-    form.CardRegister1->trigger();
-    CardRegisterWindow *window = form.cardRegisterWindow;
+    QCOMPARE(shownCaption(form.tools->CardRegister1->text()), QStringLiteral("Card register..."));
+    QCOMPARE(form.tools->menu()->actions().first(), form.tools->CardRegister1);
+    form.tools->CardRegister1->trigger();
+    CardRegisterWindow *window = form.tools->cardRegisterWindow();
     QVERIFY(window && window->isVisible());
     QVERIFY(!window->isModal());
     QCOMPARE(window->model()->rowCount(), 1);
@@ -56,7 +57,7 @@ void TestRegisterTools::opensTheRegisterOverTheUsersTable()
     // A card written while the window is open shows at once.
     card.index = 1;
     cards.append(card);
-    form.reloadCardRegisterWindow();
+    form.tools->reloadCardRegisterWindow();
     QCOMPARE(window->model()->rowCount(), 2);
 
     MessageRecorder messages;

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "app/ToolsMenu.h"
 #include "common/TestSupport.h"
 
 #include <QAction>
@@ -23,7 +24,7 @@ QAction *verifyItem(TForm1 &form)
 // The tick as the operator sees it when opening the menu.
 bool tickShown(TForm1 &form)
 {
-    emit form.Tools->aboutToShow();
+    emit form.tools->menu()->aboutToShow();
     return verifyItem(form)->isChecked();
 }
 } // namespace
@@ -54,15 +55,15 @@ private slots:
 
         QAction *item = verifyItem(form);
         QVERIFY(item);
-        QCOMPARE(item->text(), QStringLiteral("Verify cards after writing"));
+        QCOMPARE(shownCaption(item->text()), QStringLiteral("Verify cards after writing"));
         QVERIFY(item->isCheckable());
         QVERIFY(item->isEnabled());
         QVERIFY(item->isVisible());
-        QVERIFY(form.Tools->actions().contains(item));
+        QVERIFY(form.tools->menu()->actions().contains(item));
         // After the register's own item, when there is one.
-        const QList<QAction *> items = form.Tools->actions();
+        const QList<QAction *> items = form.tools->menu()->actions();
         const auto registerItem = std::find_if(items.begin(), items.end(), [](QAction *action) {
-            return action->text() == QLatin1String("Card register...");
+            return shownCaption(action->text()) == QLatin1String("Card register...");
         });
         if (registerItem != items.end())
             QCOMPARE(items.indexOf(item), std::distance(items.begin(), registerItem) + 1);

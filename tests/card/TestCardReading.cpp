@@ -289,7 +289,7 @@ private slots:
             {reading.form4.DBText3, QStringLiteral("Name of group")},
             {reading.form4.DBText4, QStringLiteral("Number of duplicates")},
             {reading.form4.Label1, QStringLiteral("Duplicates")},
-            {reading.form4.DBText5, QStringLiteral("Number of databas")},
+            {reading.form4.DBText5, QStringLiteral("Number in database")},
         };
         const QStringList shown{QStringLiteral("Jan"), QStringLiteral("Kowalski"), QStringLiteral("Staff"),
                                 QStringLiteral("2"),   QStringLiteral("1"),        QStringLiteral("2")};
@@ -386,12 +386,20 @@ private slots:
             QStringLiteral("Duplicates............................"),
             QStringLiteral("Number of databas............... "),
         };
+        // A screen reader hears each caption whole and without its leader dots.
+        const QStringList spoken{"Name",       "Surname",           "Name of group", "Number of duplicates",
+                                 "Duplicates", "Number in database"};
         for (int row = 0; row < captions.size(); ++row) {
             auto *label = form.findChild<QLabel *>(QStringLiteral("Label%1").arg(row + 2));
             QVERIFY(label);
             QCOMPARE(label->text(), captions[row]);
+            QCOMPARE(label->accessibleName(), spoken[row]);
             QVERIFY(label->font().bold());
         }
+        // Both card windows are told as windows, not as fillers.
+        QCOMPARE(QAccessible::queryAccessibleInterface(&form)->role(), QAccessible::Window);
+        TForm3 progress;
+        QCOMPARE(QAccessible::queryAccessibleInterface(&progress)->role(), QAccessible::Window);
         QCOMPARE(form.Label1->text(), QStringLiteral("0"));
         QCOMPARE(form.Button1->text(), QStringLiteral("Close"));
         // Without a table, or with an empty one, the bound rows are empty.

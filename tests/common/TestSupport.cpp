@@ -34,6 +34,17 @@ QString testDataPath(const QString &relative)
     return QDir(QStringLiteral(DORVANE_TEST_DATA_DIR)).filePath(relative);
 }
 
+QString shownCaption(const QString &caption)
+{
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
+            ++i; // "&&" shows one ampersand
+        shown.append(caption[i]);
+    }
+    return shown;
+}
+
 QString copyInto(const QString &source, const QTemporaryDir &dir, const QString &newName)
 {
     const QString target = dir.filePath(newName.isEmpty() ? QFileInfo(source).fileName() : newName);

@@ -35,6 +35,9 @@ public:
     QList<int> pauses;
 };
 
+// A caption as shown: without its access-key marker ("&Find user..." shows "Find user...").
+QString shownCaption(const QString &caption);
+
 // Path of a file under the project's tests/data folder.
 QString testDataPath(const QString &relative);
 

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -53,7 +54,8 @@ private slots:
         });
         window.choose(table);
         window.exportChosen();
-        QCOMPARE(offered, dir.filePath(suggested));
+        // Offered where the operator saved last (test_ui_tool_window_frame checks where that is).
+        QCOMPARE(QFileInfo(offered).fileName(), suggested);
         QCOMPARE(fileBytes(dir.filePath(QStringLiteral("out.csv"))), exported(dir.filePath(table)));
         QVERIFY2(window.resultText().contains(dir.filePath(QStringLiteral("out.csv"))),
                  qPrintable(window.resultText()));
@@ -153,7 +155,7 @@ private slots:
             return dir.filePath(QStringLiteral("c.csv"));
         });
         window.exportChosen();
-        QCOMPARE(offered, dir.filePath(QStringLiteral("cards.csv")));
+        QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("cards.csv"));
         // The register's one format: readable titles, rights as reader ranges, a formula guarded.
         QCOMPARE(fileBytes(dir.filePath(QStringLiteral("c.csv"))),
                  QByteArray("\xEF\xBB\xBF"

@@ -24,14 +24,20 @@ for name in "${executables[@]}"; do
 done
 for file in "$prefix"/bin/*; do
   name=$(basename "$file")
-  page="$prefix/share/man/man1/$name.1"
+  page="$prefix/share/man/man1/$name.1.gz"
   if [ ! -f "$page" ]; then
-    problem "bin/$name has no manual page"
+    problem "bin/$name has no compressed manual page"
     continue
   fi
-  warnings=$(LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 "$page" 2>&1)
+  warnings=$(gzip -dc "$page" | LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 2>&1)
   [ -z "$warnings" ] || problem "groff warns about $name.1: $warnings"
-  head -n 1 "$page" | grep -qi "^\.TH ${name//-/\\\\-} 1 " || problem "$name.1 is not a section 1 page of $name"
+  gzip -dc "$page" | head -n 1 | grep -qi "^\.TH ${name//-/\\\\-} 1 " || problem "$name.1 is not a section 1 page of $name"
+done
+
+# The help's pages as HTML, for F1 in a browser, and each package's copyright.
+[ -f "$prefix/share/doc/dorvane/register.html" ] || problem "the help pages are not in share/doc/dorvane"
+for package in dorvane dorvane-tools; do
+  [ -f "$prefix/share/doc/$package/copyright" ] || problem "share/doc/$package/copyright is missing"
 done
 
 cmp -s "$build/bin/gatrix.chm" "$prefix/share/dorvane/gatrix.chm" || problem "share/dorvane/gatrix.chm is not the help file"

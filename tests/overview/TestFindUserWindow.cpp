@@ -1,6 +1,7 @@
 // The "Find user" window: typing narrows the list, Enter or a double click chooses the user, and in
 // the main window the chosen user becomes current on the Users page.
 #include "app/MainWindowFixture.h"
+#include "app/ToolsMenu.h"
 #include "common/TestSupport.h"
 #include "overview/FindUserWindow.h"
 #include "platform/dbase/Table.h"
@@ -187,9 +188,9 @@ private slots:
         QTest::keyClick(form.Edit5, Qt::Key_Return);
         form.Zakladka->setCurrentIndex(1);
 
-        auto *findUser = form.Tools->findChild<QAction *>(QStringLiteral("FindUser"));
+        auto *findUser = form.tools->menu()->findChild<QAction *>(QStringLiteral("FindUser"));
         QVERIFY(findUser);
-        QCOMPARE(findUser->text(), QStringLiteral("Find user..."));
+        QCOMPARE(shownCaption(findUser->text()), QStringLiteral("Find user..."));
         QVERIFY(findUser->isEnabled());
         findUser->trigger();
         auto *window = form.findChild<FindUserWindow *>(QStringLiteral("FindUserWindow"));

@@ -1,6 +1,7 @@
 // The rights overview: who belongs to which group, the grid of groups against readers, who may pass
 // a reader, which readers a user may pass, and the report as a PDF file.
 #include "app/MainWindowFixture.h"
+#include "app/ToolsMenu.h"
 #include "common/TestSupport.h"
 #include "overview/PassersModel.h"
 #include "overview/RightsGridModel.h"
@@ -276,9 +277,9 @@ private slots:
         MessageRecorder boxes;
         TForm1 &form = fixture.create();
         fixture.state.SystemCode = 815;
-        auto *action = form.Tools->findChild<QAction *>(QStringLiteral("RightsOverview"));
+        auto *action = form.tools->menu()->findChild<QAction *>(QStringLiteral("RightsOverview"));
         QVERIFY(action);
-        QCOMPARE(action->text(), QStringLiteral("Rights overview..."));
+        QCOMPARE(shownCaption(action->text()), QStringLiteral("Rights overview..."));
         action->trigger();
         auto *window = form.findChild<RightsOverviewWindow *>(QStringLiteral("RightsOverviewWindow"));
         QVERIFY(window);

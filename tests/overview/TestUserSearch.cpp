@@ -1,6 +1,6 @@
 // Folding text for the searches, and the search over the users that the "Find user" window uses.
-#include "overview/TextFold.h"
 #include "overview/UserSearch.h"
+#include "platform/base/TextFold.h"
 
 #include <QTest>
 

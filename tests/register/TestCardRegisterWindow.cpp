@@ -3,12 +3,15 @@
 #include "CardRegisterFixture.h"
 #include "exchange/CardRegisterCsv.h"
 #include "platform/base/PlatformError.h"
+#include "platform/base/TextFold.h"
 #include "register/CardRegister.h"
 #include "register/CardRegisterModel.h"
 #include "register/CardRegisterSnapshot.h"
 #include "register/CardRegisterWindow.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -75,6 +78,9 @@ void TestCardRegisterWindow::listsNewestFirstNarrowedByTheFilter_data()
     QTest::newRow("name") << QStringList{"jan"} << QStringList{"User card"};
     QTest::newRow("card number") << QStringList{"17"} << QStringList{"User card"};
     QTest::newRow("kind") << QStringList{"dup"} << QStringList{"Duplicate"};
+    const QStringList zolkiewski = {"Withdrawal card", "Duplicate", "User card"};
+    QTest::newRow("Polish letters typed plain") << QStringList{"zol", "ZOLK"} << zolkiewski;
+    QTest::newRow("plain letters typed Polish") << QStringList{"łuk"} << zolkiewski;
     QTest::newRow("nothing matches") << QStringList{"zz"} << QStringList{};
     QTest::newRow("typed and erased again") << QStringList{"n", "no", "now", "no", "n", ""} << all;
     QTest::newRow("replaced by an unrelated text")
@@ -133,7 +139,11 @@ void TestCardRegisterWindow::exportsTheRowsAsShown()
     };
     window.findChild<QLineEdit *>(QStringLiteral("Filter"))->setText(QStringLiteral("user card"));
     window.findChild<QPushButton *>(QStringLiteral("Export"))->click();
-    QCOMPARE(suggested, dir.filePath(QStringLiteral("card-register.csv")));
+    QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("card-register.csv"));
+    // Told where it went, as the Export window tells it.
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("ExportResult"))->text(),
+             QStringLiteral("2 cards written to %1")
+                 .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("out.csv")))));
 
     QFile file(dir.filePath(QStringLiteral("out.csv")));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -218,6 +228,8 @@ void TestCardRegisterWindow::filterFindsWhatAPlainSearchFinds_data()
                           << "withdrawal";
     QTest::newRow("across two fields") << ""
                                        << "anna kowalski";
+    QTest::newRow("Polish letters typed plain") << "zo"
+                                                << "zolw";
     QTest::newRow("not in the code page") << ""
                                           << "€";
     // A blank at either end of the text also finds the blanks that pad the stored fields.
@@ -246,7 +258,8 @@ void TestCardRegisterWindow::filterFindsWhatAPlainSearchFinds()
         card.cardNumber = i;
         cards.append(card);
     }
-    // The plain search: each card's fields as the window shows them, newest first.
+    // The plain search: each card's fields as the window shows them, folded as the user search
+    // folds them (case and Polish letters ignored), newest first.
     const QList<CardRecord> all = cards.readAll();
     QVector<int> expected;
     for (int i = int(all.size()) - 1; i >= 0; --i) {
@@ -262,7 +275,7 @@ void TestCardRegisterWindow::filterFindsWhatAPlainSearchFinds()
             const QString field = !asStored ? fields[f]
                                   : f == 3  ? fields[f].rightJustified(5) // CARD_NR N 5
                                             : fields[f].leftJustified(f == 4 ? 15 : 40);
-            if (field.contains(text, Qt::CaseInsensitive)) {
+            if (textfold::fold(field).contains(textfold::fold(text))) {
                 expected.append(i);
                 break;
             }

@@ -54,7 +54,7 @@ int fixedLength(FieldType type)
 
 QString hexByte(uint8_t byte)
 {
-    return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
 }
 
 } // namespace
@@ -87,6 +87,8 @@ QString DbfHeader::versionName() const
         return QStringLiteral("dBASE III with memo");
     case 0x8B:
         return QStringLiteral("dBASE IV with memo");
+    case 0x84:
+        return QStringLiteral("dBASE III or IV with memo (marker 0x84)");
     case 0x04:
         return QStringLiteral("dBASE level 7 without memo");
     case 0x8C:
@@ -114,6 +116,7 @@ DbfHeader DbfHeader::parse(const QByteArray &bytes, const QString &fileName)
     switch (header.version) {
     case 0x03:
     case 0x83:
+    case 0x84: // a dBASE III or IV table with memo under another marker, as some writers make it
     case 0x8B:
     case 0x04:
     case 0x8C:
@@ -133,7 +136,9 @@ DbfHeader DbfHeader::parse(const QByteArray &bytes, const QString &fileName)
                 .arg(fileName, hexByte(header.version)));
     default:
         throw PlatformError(
-            QStringLiteral("%1 is not a dBASE table this program knows: unknown version byte %2.")
+            QStringLiteral("%1 is not a dBASE table this program knows: unknown version byte %2 (it "
+                           "reads 0x03, 0x83, 0x84 and 0x8B of dBASE III and IV, and 0x04 and 0x8C of "
+                           "dBASE level 7).")
                 .arg(fileName, hexByte(header.version)));
     }
     header.updateYear = data[1];

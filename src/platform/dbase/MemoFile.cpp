@@ -59,6 +59,18 @@ void MemoFile::create(const QString &path, MemoKind kind, int blockSize)
     files::writeFileAtomically(path, header, 0600, files::ExistingTarget::Refuse);
 }
 
+MemoKind MemoFile::kindOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return MemoKind::Dbase3; // opening it again tells what is wrong
+    const QByteArray header = file.read(22);
+    if (header.size() < 22)
+        return MemoKind::Dbase3;
+    const auto *data = reinterpret_cast<const uchar *>(header.constData());
+    return qFromLittleEndian<quint16>(data + 20) != 0 ? MemoKind::Dbase4 : MemoKind::Dbase3;
+}
+
 QString MemoFile::fileName() const
 {
     return QFileInfo(m_path).fileName();

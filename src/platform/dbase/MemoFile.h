@@ -25,6 +25,9 @@ public:
     static QString pathFor(const QString &tablePath);
     // Writes an empty memo file (header block only). Throws PlatformError on failure.
     static void create(const QString &path, MemoKind kind, int blockSize = 512);
+    // The kind a memo file's header shows: a dBASE IV file names its block size at byte 20, a
+    // dBASE III file leaves it zero. For tables whose version byte does not say it.
+    static MemoKind kindOf(const QString &path);
 
     void open(bool writable); // throws PlatformError when missing, unreadable or damaged
     void close();

@@ -59,9 +59,12 @@ void TableStore::openMemo(bool writable, MemoPolicy policy)
     MemoKind kind = header().memoKind();
     if (kind == MemoKind::None && !hasMemoFields)
         return;
-    if (kind == MemoKind::None)
+    const QString memoPath = MemoFile::pathFor(m_file.path());
+    if (header().version == 0x84)
+        kind = MemoFile::kindOf(memoPath);
+    else if (kind == MemoKind::None)
         kind = header().isLevel7() ? MemoKind::Dbase4 : MemoKind::Dbase3;
-    auto memo = std::make_unique<MemoFile>(MemoFile::pathFor(m_file.path()), kind);
+    auto memo = std::make_unique<MemoFile>(memoPath, kind);
     try {
         memo->open(writable);
     } catch (const PlatformError &error) {

@@ -1,7 +1,9 @@
 #include "platform/shell/ShellOpen.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 ShellOpener &currentOpener()
@@ -29,6 +31,20 @@ QUrl HelpFileUrl()
 void OpenHelpFile()
 {
     ShellOpen(HelpFileUrl(), ShellShowMode::Maximised);
+}
+
+QUrl HelpPageUrl(const QString &page)
+{
+    const QString html = QDir(QCoreApplication::applicationDirPath())
+                             .absoluteFilePath(QStringLiteral("../share/doc/dorvane/") + page);
+    if (QFileInfo(html).isFile())
+        return QUrl::fromLocalFile(QDir::cleanPath(html));
+    return HelpFileUrl();
+}
+
+void OpenHelpPage(const QString &page)
+{
+    ShellOpen(HelpPageUrl(page), ShellShowMode::Normal);
 }
 
 ShellOpener setShellOpener(ShellOpener replacement)

@@ -20,6 +20,12 @@ QUrl HelpFileUrl();
 // "Help" > "Help file": opens the help file, its window maximised.
 void OpenHelpFile();
 
+// One page of the help (e.g. "register.html"): the installed HTML copy of the help file's pages
+// (share/doc/dorvane beside the program's bin folder), which a browser opens at that page; the help
+// file itself when the copy is missing.
+QUrl HelpPageUrl(const QString &page);
+void OpenHelpPage(const QString &page);
+
 // Tests install an opener that records the request instead of starting a viewer; empty restores
 // the desktop's. Returns the previous one.
 using ShellOpener = std::function<void(const ShellRequest &)>;

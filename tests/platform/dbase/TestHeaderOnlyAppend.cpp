@@ -101,7 +101,8 @@ void TestHeaderOnlyAppend::refusesWhatItCannotAppendTo_data()
         << "t.dbf is damaged: the header counts 2 records but only 1 are present.";
     QTest::newRow("unknown version")
         << "version"
-        << "t.dbf is not a dBASE table this program knows: unknown version byte 42.";
+        << "t.dbf is not a dBASE table this program knows: unknown version byte 0x42 (it reads 0x03, 0x83, "
+           "0x84 and 0x8B of dBASE III and IV, and 0x04 and 0x8C of dBASE level 7).";
     QTest::newRow("shorter than a header")
         << "short"
         << "t.dbf is damaged: the file is 20 bytes long, shorter than a table header.";

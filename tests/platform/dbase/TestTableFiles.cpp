@@ -113,6 +113,8 @@ private slots:
     void sampleRecordValues();
     void foxProTablesRefused_data();
     void foxProTablesRefused();
+    void versionByte84ReadsAsItsMemoFileShows_data();
+    void versionByte84ReadsAsItsMemoFileShows();
     void rewritingEveryRecordKeepsEveryByte_data();
     void rewritingEveryRecordKeepsEveryByte();
     void decodedFieldsEncodeToTheSameBytes_data();
@@ -255,11 +257,52 @@ void TestTableFiles::foxProTablesRefused()
         QFAIL("a Visual FoxPro table must be refused");
     } catch (const PlatformError &error) {
         QCOMPARE(error.message(),
-                 QStringLiteral("%1 is a Visual FoxPro table (version byte 30), a format this "
+                 QStringLiteral("%1 is a Visual FoxPro table (version byte 0x30), a format this "
                                 "program does not open.")
                      .arg(sample));
     }
     QVERIFY(!table.isOpen());
+}
+
+// Some writers mark a dBASE III or IV table with memo by 0x84: it reads as the same table marked
+// 0x83 or 0x8B, memos included, the memo file's header telling which of the two it is.
+void TestTableFiles::versionByte84ReadsAsItsMemoFileShows_data()
+{
+    QTest::addColumn<QString>("sample");
+    QTest::newRow("dBASE III memo") << "dbase_83";
+    QTest::newRow("dBASE IV memo") << "dbase_8b";
+}
+
+void TestTableFiles::versionByte84ReadsAsItsMemoFileShows()
+{
+    QFETCH(QString, sample);
+    QTemporaryDir dir;
+    const QString original = copyInto(testDataPath(QStringLiteral("dbase/%1.dbf").arg(sample)), dir);
+    copyInto(testDataPath(QStringLiteral("dbase/%1.dbt").arg(sample)), dir);
+    const QString marked = copyInto(original, dir, QStringLiteral("marked.dbf"));
+    copyInto(testDataPath(QStringLiteral("dbase/%1.dbt").arg(sample)), dir, QStringLiteral("marked.dbt"));
+    QByteArray bytes = fileBytes(marked);
+    bytes[0] = char(0x84);
+    QFile file(marked);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+
+    Table expected(original);
+    Table table(marked);
+    expected.open();
+    table.open();
+    QCOMPARE(table.recordCount(), expected.recordCount());
+    QVERIFY(table.recordCount() > 0);
+    int memos = 0;
+    for (int recNo = 1; recNo <= table.recordCount(); ++recNo) {
+        for (int position = 1; position <= table.fieldCount(); ++position) {
+            QCOMPARE(table.valueAt(recNo, position), expected.valueAt(recNo, position));
+            if (table.fieldDef(position).type == dbf::FieldType::Memo &&
+                !table.valueAt(recNo, position).toString().isEmpty())
+                ++memos;
+        }
+    }
+    QVERIFY(memos > 0);
 }
 
 void TestTableFiles::rewritingEveryRecordKeepsEveryByte_data()
@@ -432,8 +475,9 @@ void TestTableFiles::damage_data()
                                        << 0 << 1 << "The memo file osoby.dbt is missing.";
     QTest::newRow("unknown version byte")
         << "version 99"
-        << "osoby.dbf is not a dBASE table this program knows: unknown version byte 99." << 0 << 1
-        << "unknown version byte 99";
+        << "osoby.dbf is not a dBASE table this program knows: unknown version byte 0x99 (it reads 0x03, "
+           "0x83, 0x84 and 0x8B of dBASE III and IV, and 0x04 and 0x8C of dBASE level 7)."
+        << 0 << 1 << "unknown version byte 0x99";
     QTest::newRow("header cut short")
         << "keep 20"
         << "shorter than a table header" << 0 << 1 << "shorter than a table header";

@@ -1,7 +1,8 @@
 // "Tools" > "Back up tables..." and "Restore tables...", and the automatic backup taken before a
 // group's "Remove" rewrites its users.
-#include "app/TForm1.h"
+#include "app/ToolsMenu.h"
 
+#include "app/TForm1.h"
 #include "backup/ArchiveNames.h"
 #include "backup/AutomaticBackup.h"
 #include "backup/ProgramFiles.h"
@@ -12,6 +13,7 @@
 #include "platform/dbase/Table.h"
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/SaveLocation.h"
 #include "records/GroupsPage.h"
 
 #include <QAction>
@@ -90,26 +92,26 @@ void openAll(const QList<Table *> &tables)
 
 } // namespace
 
-void TForm1::addBackupTools()
+void ToolsMenu::addBackupTools()
 {
-    BackUpTables = Tools->addAction(QStringLiteral("Back up tables..."));
+    BackUpTables = m_menu->addAction(QStringLiteral("&Back up tables..."));
     BackUpTables->setObjectName(QStringLiteral("BackUpTables"));
     BackUpTables->setToolTip(QStringLiteral("Write every table into one checked archive file"));
-    RestoreTables = Tools->addAction(QStringLiteral("Restore tables..."));
+    RestoreTables = m_menu->addAction(QStringLiteral("Re&store tables..."));
     RestoreTables->setObjectName(QStringLiteral("RestoreTables"));
     RestoreTables->setToolTip(QStringLiteral("Replace the tables with those of an archive (administrator)"));
     connect(BackUpTables, &QAction::triggered, this, guarded([this] { BackUpTablesClick(); }));
     connect(RestoreTables, &QAction::triggered, this, guarded([this] { RestoreTablesClick(); }));
     // The role is known only after the login, so the item follows it whenever the menu opens.
-    connect(Tools, &QMenu::aboutToShow, this, [this] { RestoreTables->setVisible(!isUserRole()); });
+    connect(m_menu, &QMenu::aboutToShow, this, [this] { RestoreTables->setVisible(!m_form.isUserRole()); });
 }
 
-void TForm1::addBackupHooks()
+void ToolsMenu::addBackupHooks()
 {
-    groupsPage->beforeManyChanges = [this] {
+    m_form.groupsPage->beforeManyChanges = [this] {
         try {
             // Remove rewrites users and groups, never the card register.
-            backup::takeAutomaticBackup(m_workingDirectory,
+            backup::takeAutomaticBackup(m_form.workingDirectory(),
                                         {QStringLiteral("osoby.dbf"), QStringLiteral("osoby.dbt"),
                                          QStringLiteral("grupa.dbf"), QStringLiteral("grupa.dbt")});
         } catch (const PlatformError &error) {
@@ -120,42 +122,44 @@ void TForm1::addBackupHooks()
     };
 }
 
-void TForm1::BackUpTablesClick()
+void ToolsMenu::BackUpTablesClick()
 {
-    const QString folder = backup::backupFolder(m_workingDirectory);
-    files::makeFolder(folder, 0700); // the archives hold personal data
+    // Offered where the operator saved last, or in the documents folder: the working directory
+    // may be a hidden data folder (the automatic backups keep to its backups folder).
+    const QString folder = savelocation::suggestedFolder();
     const QString suggested = backup::nextArchivePath(folder, false, QDateTime::currentDateTime());
     // The dialog does not offer to replace a file: a backup never overwrites one.
-    const QString path = QFileDialog::getSaveFileName(this, BackUpCaption, suggested, ArchiveFilter, nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
+    const QString path = QFileDialog::getSaveFileName(&m_form, BackUpCaption, suggested, ArchiveFilter,
+                                                      nullptr, QFileDialog::DontConfirmOverwrite);
     if (!path.isEmpty())
         BackUpTablesTo(path);
 }
 
-void TForm1::BackUpTablesTo(const QString &archivePath)
+void ToolsMenu::BackUpTablesTo(const QString &archivePath)
 {
-    const QString error = StorePendingEdits();
+    const QString error = m_form.StorePendingEdits();
     if (!error.isEmpty())
         throw PlatformError(
             QStringLiteral("The tables were not backed up: an edit could not be stored.\n%1").arg(error));
-    const backup::BackupResult result = backup::backupTables(m_workingDirectory, archivePath);
+    const backup::BackupResult result = backup::backupTables(m_form.workingDirectory(), archivePath);
+    savelocation::remember(result.archivePath);
     ShowMessage(backedUpText(result), BackUpCaption);
 }
 
-void TForm1::RestoreTablesClick()
+void ToolsMenu::RestoreTablesClick()
 {
-    if (isUserRole())
+    if (m_form.isUserRole())
         return;
-    const QString folder = backup::backupFolder(m_workingDirectory);
+    const QString folder = backup::backupFolder(m_form.workingDirectory());
     const QString path = QFileDialog::getOpenFileName(
-        this, RestoreCaption, QDir(folder).exists() ? folder : m_workingDirectory, ArchiveFilter);
+        &m_form, RestoreCaption, QDir(folder).exists() ? folder : m_form.workingDirectory(), ArchiveFilter);
     if (!path.isEmpty())
         RestoreTablesFrom(path);
 }
 
-void TForm1::RestoreTablesFrom(const QString &archivePath)
+void ToolsMenu::RestoreTablesFrom(const QString &archivePath)
 {
-    if (isUserRole())
+    if (m_form.isUserRole())
         return;
     // A damaged or foreign archive is refused before anything is asked or changed.
     const QStringList files = backup::verifyArchive(archivePath);
@@ -163,15 +167,15 @@ void TForm1::RestoreTablesFrom(const QString &archivePath)
                   {QStringLiteral("Cancel"), QStringLiteral("Restore")}) != Restore)
         return;
 
-    const QString error = StorePendingEdits();
+    const QString error = m_form.StorePendingEdits();
     if (!error.isEmpty())
         throw PlatformError(
             QStringLiteral("The tables were not restored: an edit could not be stored.\n%1").arg(error));
-    const QList<Table *> tables = openTablesOf(this, Table1);
+    const QList<Table *> tables = openTablesOf(&m_form, m_form.Table1);
     closeAll(tables);
     backup::RestoreResult result;
     try {
-        result = backup::restoreTables(archivePath, m_workingDirectory);
+        result = backup::restoreTables(archivePath, m_form.workingDirectory());
     } catch (const PlatformError &) {
         openAll(tables); // refused: the tables are as they were
         throw;
@@ -182,13 +186,13 @@ void TForm1::RestoreTablesFrom(const QString &archivePath)
         closeAll(tables);
         if (result.automaticBackupPath.isEmpty())
             throw;
-        backup::restoreTables(result.automaticBackupPath, m_workingDirectory, backup::BackupFirst::No);
+        backup::restoreTables(result.automaticBackupPath, m_form.workingDirectory(), backup::BackupFirst::No);
         openAll(tables);
         throw PlatformError(QStringLiteral("The restored tables cannot be opened, so the tables as they were "
                                            "before have been put back.\n%1")
                                 .arg(failure.message()));
     }
-    FillReaderHints();
+    m_form.FillReaderHints();
     ShowMessage(restoredText(result, archivePath), RestoreCaption);
 }
 

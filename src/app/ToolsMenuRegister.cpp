@@ -1,13 +1,13 @@
 // "Tools" > "Card register..." (the window of every card written) and "Verify cards after writing",
 // for both roles.
-#include "app/TForm1.h"
+#include "app/ToolsMenu.h"
 
+#include "app/TForm1.h"
 #include "app/VerifySetting.h"
 #include "exchange/CardRegisterCsv.h"
 #include "platform/dbase/Table.h"
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/WindowPlacement.h"
 #include "register/CardRegisterWindow.h"
 #include "state/ProgramState.h"
 
@@ -32,50 +32,50 @@ std::optional<int> indexOfUser(const Table &users, qint64 number)
 
 } // namespace
 
-void TForm1::addRegisterTools()
+void ToolsMenu::addRegisterTools()
 {
-    CardRegister1 = Tools->addAction(QStringLiteral("Card register..."));
-    CardRegister1->setObjectName(QStringLiteral("CardRegister1"));
-    CardRegister1->setToolTip(
-        QStringLiteral("Every card the program wrote, and the cards of a user still out there"));
-    connect(CardRegister1, &QAction::triggered, this, guarded([this] { CardRegister1Click(); }));
+    CardRegister1 = addWindowItem(
+        QStringLiteral("&Card register..."), QStringLiteral("CardRegister1"),
+        QStringLiteral("Every card the program wrote, and the cards of a user still out there"),
+        QStringLiteral("CardRegisterWindow"),
+        [this] {
+            auto *window = new CardRegisterWindow(m_form.workingDirectory(), &m_form);
+            window->userIndex = [this](qint64 number) { return indexOfUser(*m_form.Table1, number); };
+            window->exportHeader = exchange::cardCsvHeader();
+            window->exportRow = exchange::cardCsvRow;
+            connect(window, &CardRegisterWindow::userChosen, this, guarded([this](qint64 number) {
+                        if (!m_form.MakeUserCurrent(number))
+                            ShowMessage(QStringLiteral("No user has this card's number: the user was "
+                                                       "removed or renumbered."),
+                                        QStringLiteral("Card register"));
+                    }));
+            return window;
+        },
+        [](QWidget *window) { static_cast<CardRegisterWindow *>(window)->reload(); });
     addVerifyCardsItem();
 }
 
-void TForm1::CardRegister1Click()
+CardRegisterWindow *ToolsMenu::cardRegisterWindow() const
 {
-    if (!cardRegisterWindow) {
-        cardRegisterWindow = new CardRegisterWindow(workingDirectory(), this);
-        cardRegisterWindow->userIndex = [this](qint64 number) { return indexOfUser(*Table1, number); };
-        cardRegisterWindow->exportHeader = exchange::cardCsvHeader();
-        cardRegisterWindow->exportRow = exchange::cardCsvRow;
-        connect(
-            cardRegisterWindow, &CardRegisterWindow::userChosen, this, guarded([this](qint64 number) {
-                if (!MakeUserCurrent(number))
-                    ShowMessage(
-                        QStringLiteral("No user has this card's number: the user was removed or renumbered."),
-                        QStringLiteral("Card register"));
-            }));
-    }
-    cardRegisterWindow->reload();
-    showOwnWindow(cardRegisterWindow);
+    return static_cast<CardRegisterWindow *>(window(QStringLiteral("CardRegisterWindow")));
 }
 
-void TForm1::reloadCardRegisterWindow()
+void ToolsMenu::reloadCardRegisterWindow()
 {
-    if (cardRegisterWindow && cardRegisterWindow->isVisible())
-        cardRegisterWindow->reload();
+    CardRegisterWindow *window = cardRegisterWindow();
+    if (window && window->isVisible())
+        window->reload();
 }
 
-void TForm1::addVerifyCardsItem()
+void ToolsMenu::addVerifyCardsItem()
 {
-    QAction *verify = Tools->addAction(QStringLiteral("Verify cards after writing"));
+    QAction *verify = m_menu->addAction(QStringLiteral("&Verify cards after writing"));
     verify->setObjectName(QStringLiteral("VerifyCards1"));
     verify->setCheckable(true);
     verify->setToolTip(QStringLiteral("Read each card back after writing it and tell a card that did not "
                                       "take the data"));
     // The tick follows the value loaded at start-up and every change since.
-    connect(Tools, &QMenu::aboutToShow, verify, [this, verify] { verify->setChecked(m_state.VerifyCards); });
+    connect(m_menu, &QMenu::aboutToShow, verify, [this, verify] { verify->setChecked(m_state.VerifyCards); });
     connect(verify, &QAction::triggered, this, guarded([this, verify](bool checked) {
                 try {
                     SaveVerifySetting(m_settings, checked);

@@ -1,4 +1,4 @@
-#include "overview/TextFold.h"
+#include "platform/base/TextFold.h"
 
 namespace textfold {
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Where a file the operator saves by hand (export, PDF, backup) is first offered: the folder of the
+// last such save in this run, or the desktop's documents folder the first time; never the hidden
+// data folder the menu entry starts the program in.
+namespace savelocation {
+
+// The folder offered, and the suggested path for a file of this name in it.
+QString suggestedFolder();
+QString suggestedPath(const QString &fileName);
+// Remembers the folder of a file just saved, for the next suggestion.
+void remember(const QString &savedPath);
+// Tells the operator where the file went ("... saved to <path>"), and remembers its folder.
+void confirmSaved(const QString &what, const QString &savedPath, const QString &caption);
+
+} // namespace savelocation
