@@ -93,5 +93,5 @@ void TForm1::TellUnfinishedCards()
                     QStringLiteral("The card register keeps them as \"Unknown outcome\". Read each card to see "
                                    "what it holds, and write it again if needed."),
                 QStringLiteral("Card register"));
-    reloadCardRegisterWindow();
+    tools->reloadCardRegisterWindow();
 }

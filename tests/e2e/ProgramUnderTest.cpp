@@ -2,6 +2,7 @@
 
 #include "app/SettingPage.h"
 #include "app/TForm1.h"
+#include "app/ToolsMenu.h"
 #include "app/TForm2.h"
 #include "card/TForm3.h"
 #include "card/TForm4.h"
@@ -183,9 +184,9 @@ bool ProgramUnderTest::read()
 
 CardRegisterWindow *ProgramUnderTest::openCardRegister()
 {
-    m_form1->CardRegister1->trigger();
+    m_form1->tools->CardRegister1->trigger();
     QCoreApplication::processEvents();
-    return m_form1->cardRegisterWindow;
+    return m_form1->tools->cardRegisterWindow();
 }
 
 QStringList ProgramUnderTest::takeMessages()
