@@ -346,6 +346,35 @@ private:
     ImportSummary m_summary;
 };
 
+// The fields of the users table one imported row fills.
+class NewUserFields {
+public:
+    explicit NewUserFields(Table &users)
+        : m_columns{users.fieldByName(QLatin1String(kColumnNames[Surname])),
+                    users.fieldByName(QLatin1String(kColumnNames[Name])),
+                    users.fieldByName(QLatin1String(kColumnNames[Group])),
+                    users.fieldByName(QLatin1String(kColumnNames[Info]))},
+          m_number(users.fieldByName(QStringLiteral("NUMBER"))),
+          m_index(users.fieldByName(QStringLiteral("INDEX")))
+    {}
+
+    void fill(const ImportRow &row, qint64 number)
+    {
+        m_number.setAsInteger(number);
+        m_index.setAsInteger(0);
+        m_columns[Surname].setAsString(row.surname);
+        m_columns[Name].setAsString(row.name);
+        m_columns[Group].setAsString(row.group);
+        if (!row.info.isEmpty()) // an empty memo is the blank record's: no memo edit to hold
+            m_columns[Info].setAsString(row.info);
+    }
+
+private:
+    Field m_columns[ColumnCount];
+    Field m_number;
+    Field m_index;
+};
+
 // The numbers of count new users, as the preview gave them; throws when the last is past the largest.
 QList<qint64> givenNumbers(qint64 largest, int count, const NumberCheck &check)
 {
@@ -477,12 +506,7 @@ int importUsersFromFile(Table &users, const QString &path, const QSet<QString> &
         throw PlatformError(changed);
     const RowChecker checker(users, groups);
     RowReader reader(file, scan, checker, largest, check);
-    Field fields[ColumnCount] = {users.fieldByName(QLatin1String(kColumnNames[Surname])),
-                                 users.fieldByName(QLatin1String(kColumnNames[Name])),
-                                 users.fieldByName(QLatin1String(kColumnNames[Group])),
-                                 users.fieldByName(QLatin1String(kColumnNames[Info]))};
-    Field number = users.fieldByName(QStringLiteral("NUMBER"));
-    Field index = users.fieldByName(QStringLiteral("INDEX"));
+    NewUserFields fields(users);
     ImportRow row;
     users.appendRecords(checked.rowCount, [&](int i) {
         if (!reader.next(row) || !row.errors.isEmpty())
@@ -494,13 +518,7 @@ int importUsersFromFile(Table &users, const QString &path, const QSet<QString> &
         }
         if (row.number != numbers[i])
             throw PlatformError(changed);
-        number.setAsInteger(numbers[i]);
-        index.setAsInteger(0);
-        fields[Surname].setAsString(row.surname);
-        fields[Name].setAsString(row.name);
-        fields[Group].setAsString(row.group);
-        if (!row.info.isEmpty()) // an empty memo is the blank record's: no memo edit to hold
-            fields[Info].setAsString(row.info);
+        fields.fill(row, numbers[i]);
     });
     return checked.rowCount;
 }
@@ -513,21 +531,10 @@ int importUsers(Table &users, const ImportPreview &preview, const NumberCheck &c
     const qint64 largest = largestNumber(users);
     const auto count = int(preview.rows.size());
     const QList<qint64> numbers = givenNumbers(largest, count, check);
-    Field fields[ColumnCount] = {users.fieldByName(QLatin1String(kColumnNames[Surname])),
-                                 users.fieldByName(QLatin1String(kColumnNames[Name])),
-                                 users.fieldByName(QLatin1String(kColumnNames[Group])),
-                                 users.fieldByName(QLatin1String(kColumnNames[Info]))};
-    Field number = users.fieldByName(QStringLiteral("NUMBER"));
-    Field index = users.fieldByName(QStringLiteral("INDEX"));
+    NewUserFields fields(users);
     users.appendRecords(count, [&](int i) {
         const ImportRow &row = preview.rows[i];
-        number.setAsInteger(numbers[i]);
-        index.setAsInteger(0);
-        fields[Surname].setAsString(row.surname);
-        fields[Name].setAsString(row.name);
-        fields[Group].setAsString(row.group);
-        if (!row.info.isEmpty()) // an empty memo is the blank record's: no memo edit to hold
-            fields[Info].setAsString(row.info);
+        fields.fill(row, numbers[i]);
     });
     return count;
 }
