@@ -1,0 +1,140 @@
+#include "stale/RegisterCards.h"
+
+#include "platform/base/PlatformError.h"
+#include "platform/dbase/DbfFile.h"
+#include "platform/dbase/FieldCodec.h"
+#include "register/CardRegisterTable.h"
+#include "stale/StaleCards.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <vector>
+
+namespace stale {
+
+namespace {
+
+const dbf::FieldDef &fieldNamed(const dbf::DbfHeader &header, const char *name)
+{
+    for (const dbf::FieldDef &field : header.fields) {
+        if (field.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return field;
+    }
+    throw PlatformError(QStringLiteral("%1 has no field %2.").arg(cardregister::FileName, QLatin1String(name)));
+}
+
+QByteArrayView bytesOf(const char *record, const dbf::FieldDef &field)
+{
+    return QByteArrayView(record + field.offset, field.length);
+}
+
+qint64 numberOf(const char *record, const dbf::FieldDef &field)
+{
+    return dbf::codec::decodeWholeNumber(bytesOf(record, field)).value_or(0);
+}
+
+// The texts of the kinds and verifications, as stored.
+struct Texts {
+    std::array<QByteArray, 4> kinds;
+    std::array<QByteArray, 4> verifications;
+    Texts()
+    {
+        for (int k = 0; k < 4; ++k)
+            kinds[size_t(k)] = cardregister::kindText(CardKind(k)).toLatin1();
+        for (int v = 0; v < 4; ++v)
+            verifications[size_t(v)] = cardregister::verificationText(Verification(v)).toLatin1();
+    }
+};
+
+template <size_t N> int textIndex(QByteArrayView raw, const std::array<QByteArray, N> &texts)
+{
+    const QByteArray trimmed = dbf::codec::trimmedAscii(raw);
+    for (size_t i = 0; i < N; ++i) {
+        if (trimmed == texts[i])
+            return int(i);
+    }
+    return -1;
+}
+
+RegisterCards read(const QString &path, std::optional<int32_t> systemCode)
+{
+    RegisterCards result;
+    dbf::DbfFile file(path);
+    file.open(dbf::DbfFile::Mode::ReadOnly);
+    for (const dbf::Finding &finding : file.findings()) {
+        if (finding.level == dbf::Finding::Level::Error)
+            throw PlatformError(QStringLiteral("%1 is damaged: %2.").arg(cardregister::FileName, finding.text));
+    }
+    const dbf::DbfHeader &header = file.header();
+    cardregister::requireRegisterFields(header, cardregister::FileName);
+    const dbf::FieldDef &kind = fieldNamed(header, "KIND");
+    const dbf::FieldDef &sysCode = fieldNamed(header, "SYS_CODE");
+    const dbf::FieldDef &index = fieldNamed(header, "CARD_INDEX");
+    const dbf::FieldDef &holder = fieldNamed(header, "HOLDER");
+    const dbf::FieldDef &surname = fieldNamed(header, "SURNAME");
+    const dbf::FieldDef &name = fieldNamed(header, "NAME");
+    const dbf::FieldDef &verified = fieldNamed(header, "VERIFIED");
+    const dbf::CodePage codePage = header.codePage();
+    static const Texts texts;
+
+    // The fields that choose the cards out there, of every person's card.
+    QList<CardRecord> brief;
+    std::vector<int> rows;
+    brief.reserve(file.rowCount());
+    rows.reserve(size_t(file.rowCount()));
+    for (int row = 0; row < file.rowCount(); ++row) {
+        if (file.isDeleted(row))
+            continue;
+        const char *record = file.record(row);
+        const int k = textIndex(bytesOf(record, kind), texts.kinds);
+        if (k < 0 || CardKind(k) == CardKind::ReaderCard)
+            continue; // a record the register cannot have written is the register window's to tell
+        CardRecord card;
+        card.kind = CardKind(k);
+        card.systemCode = int32_t(numberOf(record, sysCode));
+        card.index = int(numberOf(record, index));
+        card.holderNumber = numberOf(record, holder);
+        card.surname = dbf::codec::decodeCharacter(bytesOf(record, surname), codePage);
+        card.name = dbf::codec::decodeCharacter(bytesOf(record, name), codePage);
+        const int v = textIndex(bytesOf(record, verified), texts.verifications);
+        card.verification = v < 0 ? Verification::NotVerified : Verification(v);
+        brief.append(std::move(card));
+        rows.push_back(row);
+    }
+    if (!systemCode && !brief.isEmpty())
+        systemCode = brief.back().systemCode;
+    result.systemCode = systemCode;
+    if (!systemCode)
+        return result;
+
+    cardregister::RecordDecoder decoder(header, cardregister::FileName);
+    for (int i : cardsOutThere(brief, *systemCode))
+        result.cardsOut.append(decoder.decode(file.record(rows[size_t(i)]), rows[size_t(i)] + 1));
+    return result;
+}
+
+} // namespace
+
+RegisterCards readRegisterCards(const QString &workingDirectory, std::optional<int32_t> systemCode)
+{
+    const QString path = QDir(workingDirectory).filePath(cardregister::FileName);
+    if (!QFileInfo::exists(path)) {
+        RegisterCards none;
+        none.systemCode = systemCode;
+        none.note = QStringLiteral("No card register in this folder (%1): no card written by the program is "
+                                   "known, so none can be listed.")
+                        .arg(cardregister::FileName);
+        return none;
+    }
+    try {
+        return read(path, systemCode);
+    } catch (const PlatformError &error) {
+        RegisterCards none;
+        none.systemCode = systemCode;
+        none.note = QStringLiteral("The card register cannot be read, so no card can be listed: %1")
+                        .arg(WithFullStop(error.message()));
+        return none;
+    }
+}
+
+} // namespace stale

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "register/CardRecord.h"
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// The cards out there as the card register of a working folder has them, read quickly: the fields
+// that choose them are read from every record, and only the cards chosen are decoded whole.
+namespace stale {
+
+struct RegisterCards {
+    QList<CardRecord> cardsOut; // oldest first
+    // Why there are none or why they may be incomplete: no register, a damaged one. Empty otherwise.
+    QString note;
+    // The system code compared: the one asked for, or that of the newest card written for a person.
+    std::optional<int32_t> systemCode;
+};
+
+// Reads DIR/karty.dbf. A register that is not there, is damaged or cannot be read gives no cards
+// and a note saying so; nothing is thrown. Without systemCode the newest card written for a
+// person (a user card, a duplicate or a withdrawal card) names it.
+RegisterCards readRegisterCards(const QString &workingDirectory, std::optional<int32_t> systemCode);
+
+} // namespace stale
