@@ -177,6 +177,7 @@ private:
     // TForm1Tools.cpp: the "Tools" menu; each group of its items is added by its own file
     void createToolsMenu();
     void addRegisterTools(); // TForm1ToolsRegister.cpp
+    void addStaleTools();    // TForm1ToolsStale.cpp
     void addVerifyCardsItem();
     void addFinderTools();   // TForm1ToolsFinder.cpp
     void addExchangeTools(); // TForm1ToolsExchange.cpp

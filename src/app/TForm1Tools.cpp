@@ -17,6 +17,7 @@ void TForm1::createToolsMenu()
     Tools->setToolTipsVisible(true);
 
     addRegisterTools();
+    addStaleTools();
     Tools->addSeparator();
     addFinderTools();
     Tools->addSeparator();
