@@ -21,6 +21,16 @@ enum class Verification {
     OtherCode, // another card code: see CardRecord::codeRead
 };
 
+// How the attempt to write the card ended. A record is appended "being written" before the first
+// block frame is sent and completed once the write (and the read after it) has ended, so that no
+// card can be out there without its record.
+enum class CardOutcome {
+    Written,        // the write reached the programmer and the read after it, if any, found the card
+    Failed,         // the link was lost during the write, or the read after it found the card wrong
+    BeingWritten,   // the write is under way, or the program ended before it was completed
+    UnknownOutcome, // left being written by a program that ended during the write, and so told
+};
+
 struct CardRecord {
     QDateTime when; // local date and time, to the second
     CardKind kind = CardKind::UserCard;
@@ -50,4 +60,13 @@ struct CardRecord {
     Verification verification = Verification::NotVerified;
     // OtherCode: the code read, as system code, card number and index, e.g. "1/7/2".
     QString codeRead;
+    CardOutcome outcome = CardOutcome::Written;
+
+    // The card is out there as recorded: written, and not found wrong by the read after it.
+    bool countsAsWritten() const { return outcome == CardOutcome::Written; }
+    // The write was not completed: no one knows what the card holds (being written, unknown outcome).
+    bool outcomeUnknown() const
+    {
+        return outcome == CardOutcome::BeingWritten || outcome == CardOutcome::UnknownOutcome;
+    }
 };

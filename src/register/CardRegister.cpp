@@ -5,11 +5,29 @@
 #include "platform/dbase/FileWriter.h"
 #include "platform/dbase/HeaderOnlyAppend.h"
 #include "platform/dbase/TableCreator.h"
+#include "platform/registry/AtomicFile.h"
+#include "register/CardRegisterSnapshot.h"
 #include "register/CardRegisterTable.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+namespace {
+
+// Thrown from inside an append that found a register of the older layout.
+struct OlderLayout {};
+
+void requireUndamaged(const dbf::DbfFile &file)
+{
+    for (const dbf::Finding &finding : file.findings()) {
+        if (finding.level == dbf::Finding::Level::Error)
+            throw PlatformError(
+                QStringLiteral("%1 is damaged: %2.").arg(cardregister::FileName, finding.text));
+    }
+}
+
+} // namespace
 
 CardRegister::CardRegister(QString workingDirectory)
     : m_path(QDir(workingDirectory).filePath(cardregister::FileName))
@@ -18,6 +36,11 @@ CardRegister::CardRegister(QString workingDirectory)
 QString CardRegister::filePath() const
 {
     return m_path;
+}
+
+dbf::FileWriter &CardRegister::writer() const
+{
+    return m_writer ? *m_writer : dbf::FileWriter::standard();
 }
 
 void CardRegister::create() const
@@ -36,17 +59,103 @@ void CardRegister::create() const
     }
 }
 
-void CardRegister::append(const CardRecord &card)
+void CardRegister::moveToPresentLayout() const
+{
+    // The new field comes last, so each record keeps its bytes and gets a blank OUTCOME, which
+    // reads as the completed record it was. The whole file is replaced at once: old or new.
+    dbf::DbfFile file(m_path);
+    file.open(dbf::DbfFile::Mode::ReadOnly);
+    requireUndamaged(file);
+    cardregister::requireRegisterFields(file.header(), cardregister::FileName);
+    if (!cardregister::isOlderLayout(file.header()))
+        return;
+    dbf::DbfHeader header = file.header();
+    header.fields = cardregister::fields();
+    header.recordCount = quint32(file.rowCount());
+    QByteArray bytes = header.serialize();
+    const int oldLength = file.header().recordLength;
+    const int added = cardregister::fields().constLast().length;
+    bytes.reserve(bytes.size() + qsizetype(file.rowCount()) * (oldLength + added) + 1);
+    const QByteArray blank(added, ' ');
+    for (int row = 0; row < file.rowCount(); ++row) {
+        bytes.append(file.record(row), oldLength);
+        bytes.append(blank);
+    }
+    bytes.append('\x1A');
+    file.close();
+    const QString failure = replaceFileAtomically(m_path, bytes);
+    if (!failure.isEmpty())
+        throw PlatformError(QStringLiteral("Cannot add the field OUTCOME to %1: %2")
+                                .arg(cardregister::FileName, failure));
+}
+
+int CardRegister::append(const CardRecord &card)
 {
     if (!QFileInfo::exists(m_path))
         create();
-    dbf::appendReadingHeaderOnly(
-        m_path,
+    const auto appendOnce = [&] {
+        return dbf::appendReadingHeaderOnly(
+            m_path,
+            [&](const dbf::DbfHeader &header) {
+                cardregister::requireRegisterFields(header, cardregister::FileName);
+                if (cardregister::isOlderLayout(header))
+                    throw OlderLayout{};
+                return cardregister::encodeRecord(card, header);
+            },
+            writer());
+    };
+    try {
+        return appendOnce();
+    } catch (const OlderLayout &) {
+        moveToPresentLayout();
+        return appendOnce();
+    }
+}
+
+void CardRegister::complete(int row, const CardRecord &card)
+{
+    dbf::rewriteReadingHeaderOnly(
+        m_path, row,
         [&](const dbf::DbfHeader &header) {
             cardregister::requireRegisterFields(header, cardregister::FileName);
+            if (cardregister::isOlderLayout(header))
+                throw PlatformError(QStringLiteral("%1 was replaced by a register without the field OUTCOME.")
+                                        .arg(cardregister::FileName));
             return cardregister::encodeRecord(card, header);
         },
-        m_writer ? *m_writer : dbf::FileWriter::standard());
+        writer());
+}
+
+QList<CardRecord> CardRegister::settleUnfinished()
+{
+    QList<CardRecord> unfinished;
+    if (!QFileInfo::exists(m_path))
+        return unfinished;
+    // One write at a time is ever under way, so records left being written can only end the file.
+    dbf::DbfFile file(m_path);
+    file.open(dbf::DbfFile::Mode::Scan);
+    requireUndamaged(file);
+    const dbf::DbfHeader &header = file.header();
+    cardregister::requireRegisterFields(header, cardregister::FileName);
+    if (cardregister::isOlderLayout(header))
+        return unfinished;
+    cardregister::RecordDecoder decoder(header, cardregister::FileName);
+    QList<int> rows;
+    QByteArray bytes;
+    for (int row = file.rowCount() - 1; row >= 0; --row) {
+        if (file.readRows(row, 1, bytes) != 1 || bytes.startsWith('*'))
+            break;
+        CardRecord card = decoder.decode(bytes.constData(), row + 1);
+        if (card.outcome != CardOutcome::BeingWritten)
+            break;
+        card.outcome = CardOutcome::UnknownOutcome;
+        unfinished.prepend(card);
+        rows.prepend(row);
+    }
+    file.close();
+    for (int i = 0; i < rows.size(); ++i)
+        complete(rows[i], unfinished[i]);
+    return unfinished;
 }
 
 QList<CardRecord> CardRegister::readAll() const
@@ -55,11 +164,7 @@ QList<CardRecord> CardRegister::readAll() const
         return {};
     dbf::DbfFile file(m_path);
     file.open(dbf::DbfFile::Mode::ReadOnly);
-    for (const dbf::Finding &finding : file.findings()) {
-        if (finding.level == dbf::Finding::Level::Error)
-            throw PlatformError(
-                QStringLiteral("%1 is damaged: %2.").arg(cardregister::FileName, finding.text));
-    }
+    requireUndamaged(file);
     const dbf::DbfHeader &header = file.header();
     cardregister::requireRegisterFields(header, cardregister::FileName);
     QList<CardRecord> cards;
@@ -70,4 +175,14 @@ QList<CardRecord> CardRegister::readAll() const
             cards.append(decoder.decode(file.record(row), row + 1));
     }
     return cards;
+}
+
+std::optional<int> CardRegister::highestIndex(int32_t systemCode, int32_t cardNumber) const
+{
+    std::optional<int> highest;
+    for (const CardRecord &card : CardRegisterSnapshot::read(m_path).cardsOfHolder(systemCode, cardNumber)) {
+        if (card.kind != CardKind::ReaderCard && card.cardNumber == cardNumber)
+            highest = std::max(highest.value_or(card.index), card.index);
+    }
+    return highest;
 }

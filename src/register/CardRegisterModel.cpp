@@ -21,12 +21,14 @@ enum Column {
     Mode,
     Role,
     VerificationColumn,
+    OutcomeColumn,
     ColumnCount
 };
 
 const char *const kTitles[ColumnCount] = {"Date",   "Time",        "Kind",    "System code", "Card number",
                                           "Index",  "Holder",      "Surname", "Name",        "Group",
-                                          "Reader", "Reader name", "Mode",    "Operator",    "Verification"};
+                                          "Reader", "Reader name", "Mode",    "Operator",    "Verification",
+                                          "Outcome"};
 
 } // namespace
 
@@ -137,6 +139,8 @@ QString CardRegisterModel::text(const CardRecord &card, int column) const
         return card.codeRead.isEmpty()
                    ? cardregister::verificationText(card.verification)
                    : cardregister::verificationText(card.verification) + QLatin1Char(' ') + card.codeRead;
+    case OutcomeColumn:
+        return cardregister::outcomeText(card.outcome);
     }
     return {};
 }

@@ -141,6 +141,9 @@ QVector<int> CardRegisterSnapshot::matching(const QString &text, const QVector<i
 
 QList<CardRecord> CardRegisterSnapshot::cardsOfHolder(int32_t systemCode, qint64 holderNumber) const
 {
+    QList<CardRecord> cards;
+    if (!m_file)
+        return cards; // no register yet
     // Compared as stored first, decoded only when the holder's number matches.
     const dbf::DbfHeader &header = m_file->header();
     const dbf::FieldDef *holder = nullptr;
@@ -148,7 +151,6 @@ QList<CardRecord> CardRegisterSnapshot::cardsOfHolder(int32_t systemCode, qint64
         if (field.name.compare(QLatin1String("HOLDER"), Qt::CaseInsensitive) == 0)
             holder = &field;
     }
-    QList<CardRecord> cards;
     if (!holder)
         return cards;
     const dbf::codec::Encoded wanted = dbf::codec::encodeInteger(holderNumber, *holder);

@@ -32,8 +32,12 @@ enum Column {
     Role,
     Verified,
     CodeRead,
+    Outcome, // not kept by registers made before records carried their outcome
     ColumnCount
 };
+
+// A register made before records carried their outcome: every field but the last.
+constexpr int kOlderColumnCount = Outcome;
 
 // Names as wide as the users and groups tables keep them.
 constexpr int kNameWidth = 40;
@@ -64,10 +68,12 @@ constexpr std::array<FieldShape, ColumnCount> kFields{{
     {"ROLE", FieldType::Character, 13},
     {"VERIFIED", FieldType::Character, 10},
     {"CODE_READ", FieldType::Character, 20},
+    {"OUTCOME", FieldType::Character, 15},
 }};
 
 constexpr std::array<const char *, 4> kKindTexts{"User card", "Duplicate", "Withdrawal card", "Reader card"};
 constexpr std::array<const char *, 4> kVerificationTexts{"", "Verified", "No answer", "Other code"};
+constexpr std::array<const char *, 4> kOutcomeTexts{"Written", "Failed", "Being written", "Unknown outcome"};
 
 [[noreturn]] void damaged(const QString &fileName, const QString &what)
 {
@@ -182,13 +188,30 @@ QString verificationText(Verification verification)
     return QString::fromLatin1(kVerificationTexts[size_t(verification)]);
 }
 
+QString outcomeText(CardOutcome outcome)
+{
+    return QString::fromLatin1(kOutcomeTexts[size_t(outcome)]);
+}
+
+CardOutcome outcomeOfOlderRecord(Verification verification)
+{
+    return verification == Verification::NoAnswer || verification == Verification::OtherCode
+               ? CardOutcome::Failed
+               : CardOutcome::Written;
+}
+
+bool isOlderLayout(const dbf::DbfHeader &header)
+{
+    return header.fields.size() == kOlderColumnCount;
+}
+
 void requireRegisterFields(const dbf::DbfHeader &header, const QString &fileName)
 {
-    if (header.fields.size() != ColumnCount)
+    if (header.fields.size() != ColumnCount && !isOlderLayout(header))
         damaged(fileName, QStringLiteral("it has %1 fields where the card register keeps %2")
                               .arg(header.fields.size())
                               .arg(int(ColumnCount)));
-    for (int i = 0; i < ColumnCount; ++i) {
+    for (int i = 0; i < header.fields.size(); ++i) {
         const dbf::FieldDef &field = header.fields[i];
         const FieldShape &shape = kFields[size_t(i)];
         if (field.name.compare(QLatin1String(shape.name), Qt::CaseInsensitive) != 0 ||
@@ -201,6 +224,7 @@ void requireRegisterFields(const dbf::DbfHeader &header, const QString &fileName
 
 QByteArray encodeRecord(const CardRecord &card, const dbf::DbfHeader &header)
 {
+    Q_ASSERT(!isOlderLayout(header)); // CardRegister moves an older register to this layout first
     const QList<dbf::FieldDef> &f = header.fields;
     const dbf::CodePage codePage = header.codePage();
     QByteArray record(header.recordLength, ' ');
@@ -228,6 +252,7 @@ QByteArray encodeRecord(const CardRecord &card, const dbf::DbfHeader &header)
     putText(record, f[Role], card.role, codePage);
     put(record, f[Verified], kVerificationTexts[size_t(card.verification)]);
     putText(record, f[CodeRead], card.codeRead, codePage);
+    put(record, f[Outcome], kOutcomeTexts[size_t(card.outcome)]);
     return record;
 }
 
@@ -301,6 +326,21 @@ CardRecord RecordDecoder::decode(const char *record, int row)
                     .arg(text(Verified)));
     card.verification = Verification(verification);
     card.codeRead = text(CodeRead);
+    // Records from before outcomes were kept were written as completed: their outcome is what
+    // their verification found. So are the older records of a register moved to this layout.
+    const QByteArrayView outcome =
+        f.size() > Outcome ? bytesOf(record, f[Outcome]) : QByteArrayView();
+    if (dbf::codec::isBlank(outcome)) {
+        card.outcome = outcomeOfOlderRecord(card.verification);
+    } else {
+        const int known = textIndex(outcome, kOutcomeTexts);
+        if (known < 0)
+            damaged(fileName,
+                    QStringLiteral("record %1 has the outcome '%2', which the card register does not know")
+                        .arg(row)
+                        .arg(text(Outcome)));
+        card.outcome = CardOutcome(known);
+    }
     return card;
 }
 

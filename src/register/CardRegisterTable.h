@@ -20,8 +20,17 @@ QList<dbf::FieldDef> fields();
 // The texts the table keeps for a card's kind and the read after its write.
 QString kindText(CardKind kind); // "User card", "Duplicate", "Withdrawal card", "Reader card"
 QString verificationText(Verification verification); // "", "Verified", "No answer", "Other code"
+// "Written", "Failed", "Being written", "Unknown outcome"
+QString outcomeText(CardOutcome outcome);
 
-// Refuses a table whose fields are not the register's: "karty.dbf is damaged: ...".
+// A register made before records carried their outcome (the field OUTCOME is missing). It is read
+// as it is, each record as completed (the outcome its verification gives); the first append moves
+// it to the present layout, whose records of that time keep OUTCOME blank and read the same.
+bool isOlderLayout(const dbf::DbfHeader &header);
+CardOutcome outcomeOfOlderRecord(Verification verification);
+
+// Refuses a table whose fields are not the register's, present or older layout: "karty.dbf is
+// damaged: ...".
 void requireRegisterFields(const dbf::DbfHeader &header, const QString &fileName);
 
 // The record bytes of a card, deletion flag included. Texts longer than their field are cut, and

@@ -1,5 +1,6 @@
 #include "register/CardRegisterWindow.h"
 
+#include "platform/base/PlatformError.h"
 #include "platform/csv/CsvWriter.h"
 #include "platform/ui/HandlerGuard.h"
 #include "register/CardRegister.h"
@@ -111,7 +112,13 @@ CardRegisterWindow::~CardRegisterWindow() = default;
 
 void CardRegisterWindow::reload()
 {
-    m_model->setSnapshot(CardRegisterSnapshot::read(CardRegister(m_workingDirectory).filePath()));
+    m_readFailure.clear();
+    try {
+        m_model->setSnapshot(CardRegisterSnapshot::read(CardRegister(m_workingDirectory).filePath()));
+    } catch (const PlatformError &error) {
+        m_model->setSnapshot(CardRegisterSnapshot());
+        m_readFailure = QStringLiteral("card register unreadable: %1").arg(error.message());
+    }
     selectionChanged();
 }
 
@@ -123,7 +130,9 @@ int CardRegisterWindow::currentRow() const
 
 void CardRegisterWindow::selectionChanged()
 {
-    m_count->setText(QStringLiteral("%1 of %2 cards").arg(m_model->rowCount()).arg(m_model->totalCount()));
+    m_count->setText(m_readFailure.isEmpty()
+                         ? QStringLiteral("%1 of %2 cards").arg(m_model->rowCount()).arg(m_model->totalCount())
+                         : m_readFailure);
     const int row = currentRow();
     const bool holderCard = row >= 0 && m_model->cardAt(row).kind != CardKind::ReaderCard;
     m_makeCurrent->setEnabled(holderCard);

@@ -27,7 +27,8 @@ public:
     // The file the export writes to; an empty answer cancels. Asks with a file dialog unless replaced.
     std::function<QString(const QString &suggested)> chooseExportFile;
 
-    void reload(); // reads the register again; throws PlatformError when it cannot be read
+    // Reads the register again. One that cannot be read shows no cards, and the count says why.
+    void reload();
     void exportTo(const QString &path) const; // the rows as shown; throws PlatformError
     CardRegisterModel *model() const { return m_model; }
 
@@ -49,4 +50,5 @@ private:
     QLabel *m_count;
     QLabel *m_outThereTitle;
     QListWidget *m_outThere;
+    QString m_readFailure; // "card register unreadable: ..." after a reload that failed
 };

@@ -4,9 +4,13 @@
 
 namespace {
 
+// A withdrawal card counts only once it is known to be written: a failed or unfinished one may
+// have left the card as it was. Every user card and duplicate counts, whatever its outcome: a card
+// that carries its code may be out there.
 bool isHolderCard(const CardRecord &record)
 {
-    return record.kind != CardKind::ReaderCard;
+    return record.kind != CardKind::ReaderCard &&
+           (record.kind != CardKind::Withdrawal || record.countsAsWritten());
 }
 
 // The kind of the last card written with this code, if any.

@@ -63,5 +63,6 @@ QString differences(const CardRecord &found, const CardRecord &expected)
     check("role", found.role, expected.role);
     check("verification", found.verification, expected.verification);
     check("codeRead", found.codeRead, expected.codeRead);
+    check("outcome", found.outcome, expected.outcome);
     return out.join(QStringLiteral(", "));
 }

@@ -48,6 +48,22 @@ CardRegister registerOfTwo(const QTemporaryDir &dir)
     return cards;
 }
 
+// The register as the program kept it before records carried their outcome: the same fields but
+// the last, each record without its last field's bytes.
+QByteArray olderLayout(const QByteArray &bytes)
+{
+    const int headerLength = qFromLittleEndian<quint16>(bytes.constData() + 8);
+    const int recordLength = qFromLittleEndian<quint16>(bytes.constData() + 10);
+    const quint32 count = qFromLittleEndian<quint32>(bytes.constData() + 4);
+    constexpr int kOutcomeLength = 15;
+    QByteArray older = bytes.left(headerLength - 33) + '\x0D';
+    qToLittleEndian<quint16>(quint16(headerLength - 32), older.data() + 8);
+    qToLittleEndian<quint16>(quint16(recordLength - kOutcomeLength), older.data() + 10);
+    for (quint32 row = 0; row < count; ++row)
+        older += bytes.mid(headerLength + row * recordLength, recordLength - kOutcomeLength);
+    return older + '\x1A';
+}
+
 } // namespace
 
 class TestCardRegister : public QObject {
@@ -62,6 +78,11 @@ private slots:
     void fullDiskNamesTheRegisterAndNextAppendTries();
     void damagedRegisterIsReportedAndLeftAsItIs_data();
     void damagedRegisterIsReportedAndLeftAsItIs();
+    void recordIsCompletedInPlace_data();
+    void recordIsCompletedInPlace();
+    void unfinishedRecordsAreSettledOnce();
+    void olderRegisterIsReadAndMovedOnFirstAppend();
+    void highestIndexCountsEveryAttemptOfTheCode();
 };
 
 void TestCardRegister::keepsEveryKindOfCard_data()
@@ -229,8 +250,8 @@ void TestCardRegister::damagedRegisterIsReportedAndLeftAsItIs_data()
         << "karty.dbf is damaged: field 3 is KIND C 14 where the card register keeps KIND C 15.";
     QTest::newRow("another table")
         << "table"
-        << "karty.dbf is damaged: it has 1 fields where the card register keeps 19."
-        << "karty.dbf is damaged: it has 1 fields where the card register keeps 19.";
+        << "karty.dbf is damaged: it has 1 fields where the card register keeps 20."
+        << "karty.dbf is damaged: it has 1 fields where the card register keeps 20.";
     QTest::newRow("header cut short")
         << "short"
         << "karty.dbf is damaged: the file is 31 bytes long, shorter than a table header."
@@ -273,6 +294,140 @@ void TestCardRegister::damagedRegisterIsReportedAndLeftAsItIs()
     QCOMPARE(appendError(cards, userCard(2, CardKind::Duplicate)), appendMessage);
     if (!appendMessage.isEmpty())
         QCOMPARE(fileBytes(cards.filePath()), bytes);
+}
+
+// A record appended "being written" gets its outcome over itself, in one write: a crash at that
+// write or its flush leaves it being written or complete, and nothing else changes.
+void TestCardRegister::recordIsCompletedInPlace_data()
+{
+    QTest::addColumn<int>("failAt"); // 0: no failure; 1: the write, 2: its flush
+    QTest::newRow("completed") << 0;
+    QTest::newRow("crash at the write") << 1;
+    QTest::newRow("crash at the flush") << 2;
+}
+
+void TestCardRegister::recordIsCompletedInPlace()
+{
+    QFETCH(int, failAt);
+    QTemporaryDir dir;
+    CardRegister cards = registerOfTwo(dir);
+    CardRecord card = userCard(2, CardKind::Duplicate);
+    card.outcome = CardOutcome::BeingWritten;
+    QCOMPARE(cards.append(card), 2);
+    const CardRecord beingWritten = card;
+    const QByteArray before = fileBytes(cards.filePath());
+    QCOMPARE(cards.readAll().last().outcome, CardOutcome::BeingWritten);
+
+    card.outcome = CardOutcome::Failed;
+    card.verification = Verification::OtherCode;
+    card.codeRead = QStringLiteral("1/5/1");
+    CountingWriter writer;
+    writer.failAt = failAt;
+    cards.setFileWriter(&writer);
+    try {
+        cards.complete(2, card);
+        QCOMPARE(failAt, 0);
+    } catch (const PlatformError &error) {
+        QVERIFY2(error.message().startsWith(QLatin1String("injected")), qPrintable(error.message()));
+    }
+    QCOMPARE(writer.steps, failAt ? failAt : 2); // one write, one flush
+
+    const QByteArray after = fileBytes(cards.filePath());
+    QCOMPARE(after.size(), before.size());
+    const QList<CardRecord> found = cards.readAll();
+    QCOMPARE(found.size(), 3);
+    QCOMPARE(differences(found[0], userCard(0)), QString());
+    QCOMPARE(differences(found[1], userCard(1, CardKind::Duplicate)), QString());
+    QCOMPARE(differences(found[2], failAt == 1 ? beingWritten : card), QString());
+
+    cards.setFileWriter(nullptr);
+    QVERIFY(appendError(cards, userCard(3)).isEmpty()); // the header was never touched
+    QCOMPARE(cards.readAll().size(), 4);
+    try {
+        cards.complete(7, card);
+        QFAIL("a record the register does not hold was completed");
+    } catch (const PlatformError &error) {
+        QCOMPARE(error.message(), QStringLiteral("karty.dbf holds no record 8."));
+    }
+}
+
+// Records a program left being written (it ended during the write) end the register; the next
+// start tells them once and keeps them as of unknown outcome, reading no more than they are.
+void TestCardRegister::unfinishedRecordsAreSettledOnce()
+{
+    QTemporaryDir dir;
+    CardRegister cards = registerOfTwo(dir);
+    QVERIFY(cards.settleUnfinished().isEmpty());
+    CardRecord card = userCard(2, CardKind::Duplicate);
+    card.outcome = CardOutcome::BeingWritten;
+    cards.append(card);
+
+    const QList<CardRecord> settled = cards.settleUnfinished();
+    QCOMPARE(settled.size(), 1);
+    card.outcome = CardOutcome::UnknownOutcome;
+    QCOMPARE(differences(settled[0], card), QString());
+    QCOMPARE(cards.readAll().last().outcome, CardOutcome::UnknownOutcome);
+    QVERIFY(cards.settleUnfinished().isEmpty()); // told once
+
+    QVERIFY(CardRegister(dir.filePath(QStringLiteral("none"))).settleUnfinished().isEmpty());
+}
+
+// A register made before records carried their outcome is read as it is, every record completed
+// (as its verification found it); the first append moves it to the present layout once.
+void TestCardRegister::olderRegisterIsReadAndMovedOnFirstAppend()
+{
+    QTemporaryDir dir;
+    CardRegister cards(dir.path());
+    CardRecord failed = userCard(1, CardKind::Duplicate);
+    failed.verification = Verification::NoAnswer;
+    failed.outcome = CardOutcome::Failed;
+    cards.append(userCard(0));
+    cards.append(failed);
+    const QByteArray older = olderLayout(fileBytes(cards.filePath()));
+    writeFileBytes(cards.filePath(), older);
+    QCOMPARE(uchar(older[32 * 20]), uchar(0x0D)); // 19 fields
+
+    QList<CardRecord> found = cards.readAll();
+    QCOMPARE(found.size(), 2);
+    QCOMPARE(differences(found[0], userCard(0)), QString());
+    QCOMPARE(differences(found[1], failed), QString());
+    QVERIFY(cards.settleUnfinished().isEmpty());
+    QCOMPARE(fileBytes(cards.filePath()), older); // reading changes nothing
+
+    CardRecord next = userCard(2, CardKind::Duplicate);
+    next.outcome = CardOutcome::BeingWritten;
+    QCOMPARE(cards.append(next), 2);
+    found = cards.readAll();
+    QCOMPARE(found.size(), 3);
+    QCOMPARE(differences(found[0], userCard(0)), QString());
+    QCOMPARE(differences(found[1], failed), QString());
+    QCOMPARE(differences(found[2], next), QString());
+    const QByteArray moved = fileBytes(cards.filePath());
+    QCOMPARE(uchar(moved[32 * 21]), uchar(0x0D)); // 20 fields
+    QCOMPARE(QFileInfo(cards.filePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+             QFileDevice::Permissions());
+    cards.complete(2, userCard(2, CardKind::Duplicate));
+    QCOMPARE(cards.readAll().last().outcome, CardOutcome::Written);
+}
+
+void TestCardRegister::highestIndexCountsEveryAttemptOfTheCode()
+{
+    QTemporaryDir dir;
+    CardRegister cards(dir.path());
+    QCOMPARE(cards.highestIndex(1, 5), std::nullopt); // no register
+    cards.append(userCard(2));
+    CardRecord failed = userCard(6, CardKind::Duplicate);
+    failed.outcome = CardOutcome::Failed;
+    cards.append(failed);
+    CardRecord otherSystem = userCard(9, CardKind::Duplicate);
+    otherSystem.systemCode = 2;
+    cards.append(otherSystem);
+    cards.append(userCard(4, CardKind::Withdrawal));
+    cards.append(readerCard(QStringLiteral("New reader")));
+    QCOMPARE(cards.highestIndex(1, 5), 6);
+    QCOMPARE(cards.highestIndex(2, 5), 9);
+    QCOMPARE(cards.highestIndex(1, 6), std::nullopt);
+    QCOMPARE(cards.highestIndex(1, 0), std::nullopt); // configuration cards carry no holder's index
 }
 
 QTEST_GUILESS_MAIN(TestCardRegister)

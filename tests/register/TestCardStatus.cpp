@@ -19,9 +19,14 @@ CardRecord card(CardKind kind, int32_t systemCode, int32_t number, int index)
 
 // Holder 5 of system 1: cards 0 and 1, card 1 withdrawn, card 3 (2 never written). Holder 6: card 0
 // withdrawn and then written again. Holder 8: card 2 withdrawn. A reader card and another system's
-// card with the codes of holder 5's missing ones.
+// card with the codes of holder 5's missing ones. Holder 9: card 0, whose withdrawal failed once and
+// was left unfinished once.
 QList<CardRecord> history()
 {
+    CardRecord failedWithdrawal = card(CardKind::Withdrawal, 1, 9, 0);
+    failedWithdrawal.outcome = CardOutcome::Failed;
+    CardRecord unfinishedWithdrawal = card(CardKind::Withdrawal, 1, 9, 0);
+    unfinishedWithdrawal.outcome = CardOutcome::UnknownOutcome;
     CardRecord reader = readerCard(QStringLiteral("New reader"));
     reader.systemCode = 1;
     reader.cardNumber = 5;
@@ -35,7 +40,10 @@ QList<CardRecord> history()
             card(CardKind::Duplicate, 1, 5, 3),
             card(CardKind::UserCard, 1, 6, 0),
             card(CardKind::Duplicate, 1, 8, 2),
-            card(CardKind::Withdrawal, 1, 8, 2)};
+            card(CardKind::Withdrawal, 1, 8, 2),
+            card(CardKind::UserCard, 1, 9, 0),
+            failedWithdrawal,
+            unfinishedWithdrawal};
 }
 
 QString shown(const QList<CardOutThere> &cards, int userIndex)
@@ -74,6 +82,7 @@ void TestCardStatus::statusOfACardRead_data()
     QTest::newRow("only a reader card of that code") << 1 << 5 << 2 << 2 << "not in the card register";
     QTest::newRow("another system's card") << 2 << 5 << 0 << 0 << "not in the card register";
     QTest::newRow("holder never given a card") << 1 << 7 << 0 << 0 << "not in the card register";
+    QTest::newRow("withdrawal not known to be written") << 1 << 9 << 0 << 0 << "current card";
     QTest::newRow("above the user's index") << 1 << 5 << 3 << 1 << "newer than the user's index 1";
 }
 

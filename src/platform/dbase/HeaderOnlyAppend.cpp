@@ -50,17 +50,9 @@ QByteArray readAt(QFile &file, qint64 position, qint64 length, const QString &na
     return bytes;
 }
 
-} // namespace
-
-void appendReadingHeaderOnly(const QString &path, const std::function<QByteArray(const DbfHeader &)> &record,
-                             FileWriter &writer)
+// The header of a locked table without memo fields.
+DbfHeader readHeader(QFile &file, const QString &name)
 {
-    const QString name = QFileInfo(path).fileName();
-    if (!QFileInfo::exists(path))
-        throw PlatformError(QStringLiteral("Table %1 does not exist.").arg(path));
-    LockedFile locked(path);
-    QFile &file = locked.open();
-
     QByteArray start = readAt(file, 0, 32, name);
     const qint64 headerLength =
         start.size() >= 10
@@ -68,13 +60,41 @@ void appendReadingHeaderOnly(const QString &path, const std::function<QByteArray
             : 0;
     if (headerLength > start.size())
         start = readAt(file, 0, headerLength, name);
-    const DbfHeader header = DbfHeader::parse(start, name);
+    DbfHeader header = DbfHeader::parse(start, name);
     for (const FieldDef &field : header.fields) {
         if (field.type == FieldType::Memo || field.type == FieldType::General)
             throw PlatformError(
                 QStringLiteral("%1 has memo fields, which an append by header alone cannot write.")
                     .arg(name));
     }
+    return header;
+}
+
+void requireRecordLength(const QByteArray &bytes, const DbfHeader &header, const QString &name)
+{
+    if (bytes.size() != header.recordLength)
+        throw PlatformError(QStringLiteral("%1: a record of %2 bytes does not fit the record length %3.")
+                                .arg(name)
+                                .arg(bytes.size())
+                                .arg(header.recordLength));
+}
+
+QString fileNameOf(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        throw PlatformError(QStringLiteral("Table %1 does not exist.").arg(path));
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+int appendReadingHeaderOnly(const QString &path, const std::function<QByteArray(const DbfHeader &)> &record,
+                            FileWriter &writer)
+{
+    const QString name = fileNameOf(path);
+    LockedFile locked(path);
+    QFile &file = locked.open();
+    const DbfHeader header = readHeader(file, name);
 
     const qint64 position = header.headerLength + qint64(header.recordCount) * header.recordLength;
     if (file.size() < position)
@@ -84,15 +104,29 @@ void appendReadingHeaderOnly(const QString &path, const std::function<QByteArray
                 .arg(header.recordCount)
                 .arg((file.size() - header.headerLength) / header.recordLength));
     const QByteArray bytes = record(header);
-    if (bytes.size() != header.recordLength)
-        throw PlatformError(QStringLiteral("%1: a record of %2 bytes does not fit the record length %3.")
-                                .arg(name)
-                                .arg(bytes.size())
-                                .arg(header.recordLength));
+    requireRecordLength(bytes, header, name);
 
     writer.write(file, position, bytes + '\x1A');
     writer.flush(file);
     writer.write(file, 1, DbfHeader::dateAndCount(QDate::currentDate(), header.recordCount + 1));
+    writer.flush(file);
+    return int(header.recordCount);
+}
+
+void rewriteReadingHeaderOnly(const QString &path, int row,
+                              const std::function<QByteArray(const DbfHeader &)> &record, FileWriter &writer)
+{
+    const QString name = fileNameOf(path);
+    LockedFile locked(path);
+    QFile &file = locked.open();
+    const DbfHeader header = readHeader(file, name);
+
+    const qint64 position = header.headerLength + qint64(row) * header.recordLength;
+    if (row < 0 || quint32(row) >= header.recordCount || file.size() < position + header.recordLength)
+        throw PlatformError(QStringLiteral("%1 holds no record %2.").arg(name).arg(row + 1));
+    const QByteArray bytes = record(header);
+    requireRecordLength(bytes, header, name);
+    writer.write(file, position, bytes);
     writer.flush(file);
 }
 
