@@ -14,6 +14,15 @@ namespace stale {
 
 namespace {
 
+const dbf::FieldDef *findField(const dbf::DbfHeader &header, const char *name)
+{
+    for (const dbf::FieldDef &field : header.fields) {
+        if (field.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return &field;
+    }
+    return nullptr;
+}
+
 const dbf::FieldDef &fieldNamed(const dbf::DbfHeader &header, const char *name)
 {
     for (const dbf::FieldDef &field : header.fields) {
@@ -37,8 +46,11 @@ qint64 numberOf(const char *record, const dbf::FieldDef &field)
 struct Texts {
     std::array<QByteArray, 4> kinds;
     std::array<QByteArray, 4> verifications;
+    std::array<QByteArray, 4> outcomes;
     Texts()
     {
+        for (int o = 0; o < 4; ++o)
+            outcomes[size_t(o)] = cardregister::outcomeText(CardOutcome(o)).toLatin1();
         for (int k = 0; k < 4; ++k)
             kinds[size_t(k)] = cardregister::kindText(CardKind(k)).toLatin1();
         for (int v = 0; v < 4; ++v)
@@ -74,6 +86,7 @@ RegisterCards read(const QString &path, std::optional<int32_t> systemCode)
     const dbf::FieldDef &surname = fieldNamed(header, "SURNAME");
     const dbf::FieldDef &name = fieldNamed(header, "NAME");
     const dbf::FieldDef &verified = fieldNamed(header, "VERIFIED");
+    const dbf::FieldDef *outcome = findField(header, "OUTCOME"); // none in an older register
     const dbf::CodePage codePage = header.codePage();
     static const Texts texts;
 
@@ -98,6 +111,9 @@ RegisterCards read(const QString &path, std::optional<int32_t> systemCode)
         card.name = dbf::codec::decodeCharacter(bytesOf(record, name), codePage);
         const int v = textIndex(bytesOf(record, verified), texts.verifications);
         card.verification = v < 0 ? Verification::NotVerified : Verification(v);
+        // As the register reads it: a blank outcome is that of a record made before outcomes were kept.
+        const int o = outcome ? textIndex(bytesOf(record, *outcome), texts.outcomes) : -1;
+        card.outcome = o < 0 ? cardregister::outcomeOfOlderRecord(card.verification) : CardOutcome(o);
         brief.append(std::move(card));
         rows.push_back(row);
     }

@@ -7,7 +7,8 @@ namespace stale {
 
 bool countsAsWritten(const CardRecord &card)
 {
-    return card.verification == Verification::NotVerified || card.verification == Verification::Verified;
+    return card.countsAsWritten() && card.verification != Verification::NoAnswer &&
+           card.verification != Verification::OtherCode;
 }
 
 Rights rightsOfCard(const QByteArray &rightsBytes)

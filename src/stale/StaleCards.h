@@ -20,13 +20,13 @@ namespace stale {
 using Rights = RightsOverview::Rights;
 constexpr int ReaderCount = RightsOverview::ReaderCount;
 
-// Whether a recorded card reached the card: a card whose read after the write found no card or
-// another code was not written.
-bool countsAsWritten(const CardRecord &card);
-
 // The readers a card opens, from the twelve rights bytes the register keeps (R1..R12: byte k holds
 // readers 8k-7 in bit 7 to 8k in bit 0). Missing bytes open nothing.
 Rights rightsOfCard(const QByteArray &rightsBytes);
+
+// Whether a recorded card is out there as recorded: its outcome is "Written" and the read after
+// the write, if any, did not find it wrong (a record that says both is taken as failed).
+bool countsAsWritten(const CardRecord &card);
 
 // Whether two holders are the same person: surname and name, blanks at the ends and letter case
 // aside.
@@ -34,7 +34,8 @@ bool samePerson(const QString &surnameA, const QString &nameA, const QString &su
 
 // The cards out there under systemCode, as positions in cards (oldest first): for each person
 // (surname and name) who held a number, the newest user card or duplicate that counts as written
-// and that no withdrawal card of the number with the same or a higher index followed. A number
+// (its record's outcome "Written": a failed write, or one whose outcome is unknown, leaves the
+// card before it in place) and that no withdrawal card of the number with the same or a higher index followed. A number
 // given to another person keeps the earlier person's card out there: the doors cannot tell them
 // apart. Ascending.
 std::vector<int> cardsOutThere(const QList<CardRecord> &cards, int32_t systemCode);

@@ -56,8 +56,9 @@ CardRecord withdrawal(qint64 number, int index)
     return card(number, QStringLiteral("Nowak"), QStringLiteral("Anna"), {}, {}, index, CardKind::Withdrawal);
 }
 
-CardRecord failed(CardRecord c, Verification verification)
+CardRecord ended(CardRecord c, CardOutcome outcome, Verification verification = Verification::NotVerified)
 {
+    c.outcome = outcome;
     c.verification = verification;
     return c;
 }
@@ -178,17 +179,26 @@ private slots:
         QTest::newRow("duplicate written before the change")
             << QList<CardRecord>{anna({1, 2, 3}), anna({1, 2, 3}, 1, CardKind::Duplicate)} << QList<int>{1, 3}
             << anna7 << staff << "7 Staff>Staff i1 opens 2 lacks -" << "";
-        QTest::newRow("rewrite that found no card does not count")
-            << QList<CardRecord>{anna({1, 2, 3}), failed(anna({1, 3}), Verification::NoAnswer)} << QList<int>{1, 3}
-            << anna7 << staff << "7 Staff>Staff i0 opens 2 lacks -" << "";
-        QTest::newRow("rewrite read back as another code does not count")
-            << QList<CardRecord>{anna({1, 2, 3}), failed(anna({1, 3}), Verification::OtherCode)}
+        QTest::newRow("rewrite that failed verification does not count")
+            << QList<CardRecord>{anna({1, 2, 3}),
+                                 ended(anna({1, 3}), CardOutcome::Failed, Verification::NoAnswer)}
+            << QList<int>{1, 3} << anna7 << staff << "7 Staff>Staff i0 opens 2 lacks -" << "";
+        QTest::newRow("rewrite recorded written but found wrong does not count")
+            << QList<CardRecord>{anna({1, 2, 3}),
+                                 ended(anna({1, 3}), CardOutcome::Written, Verification::OtherCode)}
+            << QList<int>{1, 3} << anna7 << staff << "7 Staff>Staff i0 opens 2 lacks -" << "";
+        QTest::newRow("rewrite still being written does not count")
+            << QList<CardRecord>{anna({1, 2, 3}), ended(anna({1, 3}), CardOutcome::BeingWritten)}
+            << QList<int>{1, 3} << anna7 << staff << "7 Staff>Staff i0 opens 2 lacks -" << "";
+        QTest::newRow("rewrite of unknown outcome does not count")
+            << QList<CardRecord>{anna({1, 2, 3}), ended(anna({1, 3}), CardOutcome::UnknownOutcome)}
             << QList<int>{1, 3} << anna7 << staff << "7 Staff>Staff i0 opens 2 lacks -" << "";
         QTest::newRow("verified rewrite counts")
-            << QList<CardRecord>{anna({1, 2, 3}), failed(anna({1, 3}), Verification::Verified)} << QList<int>{1, 3}
-            << anna7 << staff << "" << "";
+            << QList<CardRecord>{anna({1, 2, 3}),
+                                 ended(anna({1, 3}), CardOutcome::Written, Verification::Verified)}
+            << QList<int>{1, 3} << anna7 << staff << "" << "";
         QTest::newRow("failed withdrawal does not withdraw")
-            << QList<CardRecord>{anna({1, 2, 3}), failed(withdrawal(7, 0), Verification::NoAnswer)}
+            << QList<CardRecord>{anna({1, 2, 3}), ended(withdrawal(7, 0), CardOutcome::Failed)}
             << QList<int>{1, 2, 3} << "" << "" << "" << "7 Nowak Anna i0 now removed opens 1-3";
         CardRecord otherCode = anna({1, 2, 3});
         otherCode.systemCode = kSystemCode + 1;
@@ -285,6 +295,7 @@ private slots:
             CardRegister cardRegister(dir.path());
             cardRegister.append(anna({1, 2}));
             cardRegister.append(anna({1, 2, 3}, 1, CardKind::Duplicate));
+            cardRegister.append(ended(anna({1}, 2, CardKind::Duplicate), CardOutcome::Failed));
         } else if (content != "absent") {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
