@@ -5,6 +5,7 @@
 #include "overview/RightsOverviewWindow.h"
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/WindowPlacement.h"
+#include "stale/RegisterCards.h"
 #include "state/ProgramState.h"
 
 #include <QAction>
@@ -17,8 +18,12 @@ void TForm1::addOverviewTools()
     overview->setToolTip(QStringLiteral("Which groups may pass which readers, and who may pass where"));
     connect(overview, &QAction::triggered, this, guarded([this] {
                 auto *window = findChild<RightsOverviewWindow *>(QStringLiteral("RightsOverviewWindow"));
-                if (!window)
+                if (!window) {
                     window = new RightsOverviewWindow(*Table3, *Table1, *Table2, this);
+                    window->cardsOutThere = [this](const RightsOverview &now) {
+                        return stale::deniedByCardsOutThere(now, workingDirectory(), m_state.SystemCode);
+                    };
+                }
                 window->setSystemCode(m_state.SystemCode);
                 if (window->isVisible())
                     window->reload();

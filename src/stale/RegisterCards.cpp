@@ -153,4 +153,25 @@ RegisterCards readRegisterCards(const QString &workingDirectory, std::optional<i
     }
 }
 
+DeniedByCards deniedByCardsOutThere(const RightsOverview &now, const QString &workingDirectory,
+                                    int32_t systemCode)
+{
+    const RegisterCards cards = readRegisterCards(workingDirectory, systemCode);
+    const Lists lists = compare(now, cards.cardsOut);
+    DeniedByCards denied;
+    denied.note = cards.note;
+    denied.perGroup.resize(size_t(now.groupCount()));
+    for (const StaleHolder &holder : lists.holders) {
+        if (holder.groupIndex < 0)
+            continue;
+        for (int r = 0; r < ReaderCount; ++r)
+            denied.perGroup[size_t(holder.groupIndex)][size_t(r)] += holder.opensDenied[size_t(r)] ? 1 : 0;
+    }
+    for (const GoneCard &card : lists.gone) {
+        for (int r = 0; r < ReaderCount; ++r)
+            denied.gone[size_t(r)] += card.opens[size_t(r)] ? 1 : 0;
+    }
+    return denied;
+}
+
 } // namespace stale

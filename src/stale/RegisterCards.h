@@ -1,5 +1,7 @@
 #pragma once
 
+#include "overview/CardsOutThere.h"
+#include "overview/RightsOverview.h"
 #include "register/CardRecord.h"
 
 #include <QList>
@@ -23,5 +25,11 @@ struct RegisterCards {
 // and a note saying so; nothing is thrown. Without systemCode the newest card written for a
 // person (a user card, a duplicate or a withdrawal card) names it.
 RegisterCards readRegisterCards(const QString &workingDirectory, std::optional<int32_t> systemCode);
+
+// For the rights overview's view "by the cards out there": the cards of each group's users now that
+// open readers the group denies, and the cards of people who are gone, from the register of
+// workingDirectory; its note when there is no usable register.
+DeniedByCards deniedByCardsOutThere(const RightsOverview &now, const QString &workingDirectory,
+                                    int32_t systemCode);
 
 } // namespace stale

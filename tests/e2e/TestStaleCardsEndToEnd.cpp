@@ -4,11 +4,13 @@
 // holder listed; a removed user's card listed among the cards of people who are gone.
 #include "ProgramUnderTest.h"
 #include "app/TForm1.h"
+#include "overview/RightsOverviewWindow.h"
 #include "platform/dbase/Table.h"
 #include "records/ReadersPage.h"
 #include "stale/StaleCardsWindow.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,6 +81,17 @@ private slots:
         QVERIFY2(window->Counts->text().startsWith(QStringLiteral("reader 20 ")) &&
                      window->Counts->text().endsWith(QStringLiteral(": 3 cards open it that the tables deny")),
                  qPrintable(window->Counts->text()));
+        // The rights overview by the cards out there counts the three cards at the group's reader 20.
+        QAction *overviewItem = program.form1().findChild<QAction *>(QStringLiteral("RightsOverview"));
+        QVERIFY(overviewItem);
+        overviewItem->trigger();
+        auto *overview = program.form1().findChild<RightsOverviewWindow *>(QStringLiteral("RightsOverviewWindow"));
+        QVERIFY(overview);
+        overview->View->setCurrentIndex(1);
+        QCOMPARE(overview->RightsGrid->model()->index(0, 19).data().toInt(), 3);
+        QVERIFY(!overview->RightsGrid->model()->index(0, 9).data().isValid());
+        overview->close();
+
         QTest::keyClicks(window->Filter, QStringLiteral("NOWA"));
         QCOMPARE(holders->model()->rowCount(), 1);
         QCOMPARE(cell(holders, 0, 1), QStringLiteral("Nowak"));
