@@ -1,6 +1,6 @@
 // Times "Cards to rewrite" at the program's full size: 65,535 users, 1,000 groups, 96 readers and a
 // card register of 200,000 cards, made in a temporary folder (or in DIR when given, which must hold
-// no tables, and left there to look at in the program). One holder in twenty carries a card whose
+// no tables, and left there to look at in the program; a DIR holding a register made so is reused). One holder in twenty carries a card whose
 // rights differ from its group's (a reader more or one fewer), one card in a hundred was written for
 // a person whose number another user has now. Prints the median, fastest and slowest of each
 // measurement in milliseconds, then each against its goal and against the anchor measured in the
@@ -24,11 +24,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
 
@@ -96,14 +97,15 @@ void typeKey(QWidget *target, QChar letter)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key(letter.toUpper().unicode()), Qt::NoModifier, QString(letter));
     QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key(letter.toUpper().unicode()), Qt::NoModifier, QString(letter));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key(letter.toUpper().unicode()), Qt::NoModifier,
+                      QString(letter));
     QApplication::sendEvent(target, &release);
 }
 
 void against(const char *what, double ms, double goal, double anchor)
 {
-    std::printf("%-44s %8.3f ms = %5.2f of its goal (%g ms), %5.2f x the register read\n", what, ms, ms / goal,
-                goal, ms / anchor);
+    std::printf("%-44s %8.3f ms = %5.2f of its goal (%g ms), %5.2f x the register read\n", what, ms,
+                ms / goal, goal, ms / anchor);
 }
 
 } // namespace
@@ -115,8 +117,10 @@ int main(int argc, char **argv)
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
     try {
         QDir().mkpath(dir);
-        fullsize::generateTables(dir, fullsize::LargestUserCount);
-        generateRegister(dir);
+        if (!QFileInfo::exists(QDir(dir).filePath(cardregister::FileName))) { // a DIR made before is reused
+            fullsize::generateTables(dir, fullsize::LargestUserCount);
+            generateRegister(dir);
+        }
         Table groups(QDir(dir).filePath(QStringLiteral("grupa.dbf")));
         Table users(QDir(dir).filePath(QStringLiteral("osoby.dbf")));
         Table readers(QDir(dir).filePath(QStringLiteral("sprzet.dbf")));
@@ -127,6 +131,8 @@ int main(int argc, char **argv)
         Figures anchor{QStringLiteral("anchor: card register read (snapshot)"), {}};
         Figures registerRead{QStringLiteral("register: cards out there chosen and read"), {}};
         Figures lists{QStringLiteral("lists: tables + register + comparison"), {}};
+        Figures tablesNow{QStringLiteral("tables: overview of the program's open tables"), {}};
+        Figures tableFiles{QStringLiteral("tables: overview read from the files"), {}};
         stale::Lists last;
         for (int run = 0; run < 7; ++run) {
             anchor.ms.push_back(timed([&] {
@@ -134,6 +140,8 @@ int main(int argc, char **argv)
                     CardRegisterSnapshot::read(QDir(dir).filePath(cardregister::FileName));
                 (void)snapshot.size();
             }));
+            tablesNow.ms.push_back(timed([&] { (void)RightsOverview::read(groups, users, readers); }));
+            tableFiles.ms.push_back(timed([&] { (void)stale::readTablesNow(dir); }));
             registerRead.ms.push_back(timed([&] { (void)stale::readRegisterCards(dir, 4711); }));
             lists.ms.push_back(timed([&] {
                 const RightsOverview now = RightsOverview::read(groups, users, readers);
@@ -142,8 +150,9 @@ int main(int argc, char **argv)
         }
         std::printf("%zu holders to rewrite (%d readers opened against the tables), %zu cards of people "
                     "who are gone\n",
-                    last.holders.size(), int(std::count_if(last.deniedOpenings.begin(), last.deniedOpenings.end(),
-                                                           [](int n) { return n > 0; })),
+                    last.holders.size(),
+                    int(std::count_if(last.deniedOpenings.begin(), last.deniedOpenings.end(),
+                                      [](int n) { return n > 0; })),
                     last.gone.size());
 
         Figures shown{QStringLiteral("window: made, shown and painted"), {}};
@@ -163,7 +172,8 @@ int main(int argc, char **argv)
         window.setSystemCode(4711);
         window.show();
         QCoreApplication::processEvents();
-        for (const QString &text : {QStringLiteral("kowalski1"), QStringLiteral("group 12"), QStringLiteral("655")}) {
+        for (const QString &text :
+             {QStringLiteral("kowalski1"), QStringLiteral("group 12"), QStringLiteral("655")}) {
             for (const QChar letter : text)
                 keystroke.ms.push_back(timed([&] {
                     typeKey(window.Filter, letter);
@@ -183,12 +193,13 @@ int main(int argc, char **argv)
             }));
         }
 
-        for (const Figures *figures : {&anchor, &registerRead, &lists, &shown, &keystroke, &process})
+        for (const Figures *figures : {&anchor, &tablesNow, &tableFiles, &registerRead, &lists, &shown, &keystroke, &process})
             timings::report(*figures);
         const double a = timings::median(anchor.ms);
         against("lists (median)", timings::median(lists.ms), 100, a);
         against("window shown (median)", timings::median(shown.ms), 150, a);
-        against("filter keystroke (slowest)", *std::max_element(keystroke.ms.begin(), keystroke.ms.end()), 16, a);
+        against("filter keystroke (slowest)", *std::max_element(keystroke.ms.begin(), keystroke.ms.end()), 16,
+                a);
         against("stale process (median)", timings::median(process.ms), 500, a);
     } catch (const PlatformError &error) {
         std::fprintf(stderr, "bench_stale_cards: %s\n", qPrintable(error.message()));

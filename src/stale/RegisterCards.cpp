@@ -29,7 +29,8 @@ const dbf::FieldDef &fieldNamed(const dbf::DbfHeader &header, const char *name)
         if (field.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return field;
     }
-    throw PlatformError(QStringLiteral("%1 has no field %2.").arg(cardregister::FileName, QLatin1String(name)));
+    throw PlatformError(
+        QStringLiteral("%1 has no field %2.").arg(cardregister::FileName, QLatin1String(name)));
 }
 
 QByteArrayView bytesOf(const char *record, const dbf::FieldDef &field)
@@ -58,11 +59,12 @@ struct Texts {
     }
 };
 
+// The text's place in texts, as stored (blank-padded); -1 for none. Without allocating.
 template <size_t N> int textIndex(QByteArrayView raw, const std::array<QByteArray, N> &texts)
 {
-    const QByteArray trimmed = dbf::codec::trimmedAscii(raw);
+    const QByteArrayView text = dbf::codec::withoutPadding(raw);
     for (size_t i = 0; i < N; ++i) {
-        if (trimmed == texts[i])
+        if (text == QByteArrayView(texts[i]))
             return int(i);
     }
     return -1;
@@ -75,7 +77,8 @@ RegisterCards read(const QString &path, std::optional<int32_t> systemCode)
     file.open(dbf::DbfFile::Mode::ReadOnly);
     for (const dbf::Finding &finding : file.findings()) {
         if (finding.level == dbf::Finding::Level::Error)
-            throw PlatformError(QStringLiteral("%1 is damaged: %2.").arg(cardregister::FileName, finding.text));
+            throw PlatformError(
+                QStringLiteral("%1 is damaged: %2.").arg(cardregister::FileName, finding.text));
     }
     const dbf::DbfHeader &header = file.header();
     cardregister::requireRegisterFields(header, cardregister::FileName);
@@ -90,10 +93,11 @@ RegisterCards read(const QString &path, std::optional<int32_t> systemCode)
     const dbf::CodePage codePage = header.codePage();
     static const Texts texts;
 
-    // The fields that choose the cards out there, of every person's card.
-    QList<CardRecord> brief;
+    // The fields that choose the cards out there, of every person's card; the surname and name
+    // compared as stored first, decoded only when the bytes differ.
+    std::vector<stale::CardKey> keys;
     std::vector<int> rows;
-    brief.reserve(file.rowCount());
+    keys.reserve(size_t(file.rowCount()));
     rows.reserve(size_t(file.rowCount()));
     for (int row = 0; row < file.rowCount(); ++row) {
         if (file.isDeleted(row))
@@ -102,29 +106,34 @@ RegisterCards read(const QString &path, std::optional<int32_t> systemCode)
         const int k = textIndex(bytesOf(record, kind), texts.kinds);
         if (k < 0 || CardKind(k) == CardKind::ReaderCard)
             continue; // a record the register cannot have written is the register window's to tell
-        CardRecord card;
-        card.kind = CardKind(k);
-        card.systemCode = int32_t(numberOf(record, sysCode));
-        card.index = int(numberOf(record, index));
-        card.holderNumber = numberOf(record, holder);
-        card.surname = dbf::codec::decodeCharacter(bytesOf(record, surname), codePage);
-        card.name = dbf::codec::decodeCharacter(bytesOf(record, name), codePage);
+        CardRecord card; // what countsAsWritten() reads
         const int v = textIndex(bytesOf(record, verified), texts.verifications);
         card.verification = v < 0 ? Verification::NotVerified : Verification(v);
         // As the register reads it: a blank outcome is that of a record made before outcomes were kept.
         const int o = outcome ? textIndex(bytesOf(record, *outcome), texts.outcomes) : -1;
         card.outcome = o < 0 ? cardregister::outcomeOfOlderRecord(card.verification) : CardOutcome(o);
-        brief.append(std::move(card));
+        keys.push_back({CardKind(k), int32_t(numberOf(record, sysCode)), numberOf(record, holder),
+                        int(numberOf(record, index)), countsAsWritten(card)});
         rows.push_back(row);
     }
-    if (!systemCode && !brief.isEmpty())
-        systemCode = brief.back().systemCode;
+    if (!systemCode && !keys.empty())
+        systemCode = keys.back().systemCode;
     result.systemCode = systemCode;
     if (!systemCode)
         return result;
 
+    const auto samePersonAt = [&](int a, int b) {
+        const char *first = file.record(rows[size_t(a)]);
+        const char *second = file.record(rows[size_t(b)]);
+        if (bytesOf(first, surname) == bytesOf(second, surname) && bytesOf(first, name) == bytesOf(second, name))
+            return true;
+        const auto text = [&](const char *record, const dbf::FieldDef &field) {
+            return dbf::codec::decodeCharacter(bytesOf(record, field), codePage);
+        };
+        return samePerson(text(first, surname), text(first, name), text(second, surname), text(second, name));
+    };
     cardregister::RecordDecoder decoder(header, cardregister::FileName);
-    for (int i : cardsOutThere(brief, *systemCode))
+    for (int i : cardsOutThere(keys, *systemCode, samePersonAt))
         result.cardsOut.append(decoder.decode(file.record(rows[size_t(i)]), rows[size_t(i)] + 1));
     return result;
 }

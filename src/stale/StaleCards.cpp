@@ -31,23 +31,21 @@ bool samePerson(const QString &surnameA, const QString &nameA, const QString &su
            nameA.trimmed().compare(nameB.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-std::vector<int> cardsOutThere(const QList<CardRecord> &cards, int32_t systemCode)
+std::vector<int> cardsOutThere(const std::vector<CardKey> &cards, int32_t systemCode,
+                               const std::function<bool(int, int)> &samePerson)
 {
     // For each number, the newest card of each person who held it.
     QHash<qint64, std::vector<int>> held;
-    for (int i = 0; i < cards.size(); ++i) {
-        const CardRecord &card = cards[i];
-        if (card.kind == CardKind::ReaderCard || card.systemCode != systemCode || card.holderNumber <= 0 ||
-            !countsAsWritten(card))
+    for (int i = 0; i < int(cards.size()); ++i) {
+        const CardKey &card = cards[size_t(i)];
+        if (card.kind == CardKind::ReaderCard || card.systemCode != systemCode || card.holder <= 0 || !card.written)
             continue;
-        std::vector<int> &ofNumber = held[card.holderNumber];
+        std::vector<int> &ofNumber = held[card.holder];
         if (card.kind == CardKind::Withdrawal) {
-            std::erase_if(ofNumber, [&](int earlier) { return cards[earlier].index <= card.index; });
+            std::erase_if(ofNumber, [&](int earlier) { return cards[size_t(earlier)].index <= card.index; });
             continue;
         }
-        std::erase_if(ofNumber, [&](int earlier) {
-            return samePerson(cards[earlier].surname, cards[earlier].name, card.surname, card.name);
-        });
+        std::erase_if(ofNumber, [&](int earlier) { return samePerson(earlier, i); });
         ofNumber.push_back(i);
     }
     std::vector<int> out;
@@ -55,6 +53,17 @@ std::vector<int> cardsOutThere(const QList<CardRecord> &cards, int32_t systemCod
         out.insert(out.end(), ofNumber.begin(), ofNumber.end());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+std::vector<int> cardsOutThere(const QList<CardRecord> &cards, int32_t systemCode)
+{
+    std::vector<CardKey> keys;
+    keys.reserve(size_t(cards.size()));
+    for (const CardRecord &card : cards)
+        keys.push_back({card.kind, card.systemCode, card.holderNumber, card.index, countsAsWritten(card)});
+    return cardsOutThere(keys, systemCode, [&](int a, int b) {
+        return samePerson(cards[a].surname, cards[a].name, cards[b].surname, cards[b].name);
+    });
 }
 
 bool Lists::anyDeniedOpening() const
@@ -86,8 +95,8 @@ Lists compare(const RightsOverview &now, const QList<CardRecord> &cardsOut)
         if (!user || !samePerson(user->surname, user->name, card.surname, card.name)) {
             if (onCard.none())
                 continue;
-            GoneCard gone{card.holderNumber, card.surname, card.name, card.group, card.when, card.index, onCard,
-                          {}, {}};
+            GoneCard gone{card.holderNumber, card.surname, card.name, card.group, card.when,
+                          card.index,        onCard,       {},        {}};
             if (user) {
                 gone.nowSurname = user->surname;
                 gone.nowName = user->name;
@@ -102,11 +111,12 @@ Lists compare(const RightsOverview &now, const QList<CardRecord> &cardsOut)
                                  card.group, card.when, card.index, onCard & ~tables, tables & ~onCard});
     }
 
-    std::stable_sort(lists.holders.begin(), lists.holders.end(), [](const StaleHolder &a, const StaleHolder &b) {
-        if (a.opensDenied.any() != b.opensDenied.any())
-            return a.opensDenied.any();
-        return a.number < b.number;
-    });
+    std::stable_sort(lists.holders.begin(), lists.holders.end(),
+                     [](const StaleHolder &a, const StaleHolder &b) {
+                         if (a.opensDenied.any() != b.opensDenied.any())
+                             return a.opensDenied.any();
+                         return a.number < b.number;
+                     });
     std::stable_sort(lists.gone.begin(), lists.gone.end(),
                      [](const GoneCard &a, const GoneCard &b) { return a.number < b.number; });
     for (const StaleHolder &holder : lists.holders) {

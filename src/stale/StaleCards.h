@@ -9,6 +9,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // What the doors believe against what the tables say. A user card carries its holder's rights as
@@ -35,17 +36,30 @@ bool samePerson(const QString &surnameA, const QString &nameA, const QString &su
 // The cards out there under systemCode, as positions in cards (oldest first): for each person
 // (surname and name) who held a number, the newest user card or duplicate that counts as written
 // (its record's outcome "Written": a failed write, or one whose outcome is unknown, leaves the
-// card before it in place) and that no withdrawal card of the number with the same or a higher index followed. A number
-// given to another person keeps the earlier person's card out there: the doors cannot tell them
-// apart. Ascending.
+// card before it in place) and that no withdrawal card of the number with the same or a higher index
+// followed. A number given to another person keeps the earlier person's card out there: the doors cannot tell
+// them apart. Ascending.
 std::vector<int> cardsOutThere(const QList<CardRecord> &cards, int32_t systemCode);
+
+// What choosing the cards out there needs of each card, so that a large register is chosen from
+// without decoding every record whole.
+struct CardKey {
+    CardKind kind = CardKind::UserCard;
+    int32_t systemCode = 0;
+    qint64 holder = 0;
+    int index = 0;
+    bool written = false; // countsAsWritten()
+};
+// The same over keys; samePerson(i, j) tells whether cards i and j were written for one person.
+std::vector<int> cardsOutThere(const std::vector<CardKey> &cards, int32_t systemCode,
+                               const std::function<bool(int, int)> &samePerson);
 
 // A holder whose card carries other rights than the tables now give.
 struct StaleHolder {
     qint64 number = 0;
     QString surname;
     QString name;
-    QString groupNow; // the user's GROUP
+    QString groupNow;    // the user's GROUP
     int groupIndex = -1; // in the overview; -1 when the user belongs to no group
     QString groupOnCard;
     QDateTime written;

@@ -150,8 +150,9 @@ StaleCardsWindow::StaleCardsWindow(const Table &groups, const Table &users, cons
                 m_holders->setFilter(text);
                 m_gone->setFilter(text);
                 if (holder > 0) {
-                    const auto it = std::find_if(m_lists.holders.begin(), m_lists.holders.end(),
-                                                 [&](const stale::StaleHolder &h) { return h.number == holder; });
+                    const auto it =
+                        std::find_if(m_lists.holders.begin(), m_lists.holders.end(),
+                                     [&](const stale::StaleHolder &h) { return h.number == holder; });
                     selectRow(Holders, m_holders->rowOf(int(it - m_lists.holders.begin())));
                 }
                 selectionChanged();
@@ -244,8 +245,9 @@ void StaleCardsWindow::reload()
     Note->setText(m_lists.note);
     Note->setVisible(!m_lists.note.isEmpty());
     const QStringList counts = stale::deniedOpeningLines(m_lists, m_now);
-    Counts->setText(counts.isEmpty() ? QStringLiteral("No card out there opens a reader that the tables deny.")
-                                     : counts.join(QLatin1Char('\n')));
+    Counts->setText(counts.isEmpty()
+                        ? QStringLiteral("No card out there opens a reader that the tables deny.")
+                        : counts.join(QLatin1Char('\n')));
     for (int column = 0; column < 5; ++column) {
         Holders->resizeColumnToContents(column);
         GoneCards->resizeColumnToContents(column);
@@ -256,7 +258,7 @@ void StaleCardsWindow::reload()
         const auto it = std::find_if(m_lists.holders.begin(), m_lists.holders.end(),
                                      [&](const stale::StaleHolder &h) { return h.number == holder; });
         const int row = it != m_lists.holders.end() ? m_holders->rowOf(int(it - m_lists.holders.begin()))
-                                                     : std::min(holderRow, m_holders->rowCount() - 1);
+                                                    : std::min(holderRow, m_holders->rowCount() - 1);
         selectRow(Holders, row);
     } else if (goneRow >= 0) {
         selectRow(GoneCards, std::min(goneRow, m_gone->rowCount() - 1));
@@ -284,12 +286,11 @@ qint64 StaleCardsWindow::selectedNumber() const
 void StaleCardsWindow::selectionChanged()
 {
     const int opening = int(std::count_if(m_lists.holders.begin(), m_lists.holders.end(),
-                                           [](const stale::StaleHolder &h) { return h.opensDenied.any(); }));
-    m_holdersTitle->setText(
-        QStringLiteral("Cards to rewrite: %1 (%2 open readers the tables deny), %3 shown")
-            .arg(m_lists.holders.size())
-            .arg(opening)
-            .arg(m_holders->rowCount()));
+                                          [](const stale::StaleHolder &h) { return h.opensDenied.any(); }));
+    m_holdersTitle->setText(QStringLiteral("Cards to rewrite: %1 (%2 open readers the tables deny), %3 shown")
+                                .arg(m_lists.holders.size())
+                                .arg(opening)
+                                .arg(m_holders->rowCount()));
     m_goneTitle->setText(QStringLiteral("Cards of people who are gone: %1, %2 shown")
                              .arg(m_lists.gone.size())
                              .arg(m_gone->rowCount()));
@@ -304,7 +305,8 @@ void StaleCardsWindow::selectionChanged()
 QString StaleCardsWindow::suggestedFile(const QString &extension) const
 {
     return QDir(m_workingDirectory)
-        .filePath(QStringLiteral("cards-to-rewrite-%1.%2").arg(QDate::currentDate().toString(Qt::ISODate), extension));
+        .filePath(QStringLiteral("cards-to-rewrite-%1.%2")
+                      .arg(QDate::currentDate().toString(Qt::ISODate), extension));
 }
 
 void StaleCardsWindow::exportTo(const QString &path) const
@@ -345,12 +347,16 @@ void StaleCardsWindow::showEvent(QShowEvent *event)
         centreOnScreenWithItsFrame(this);
     }
     guarded([this] { reload(); })();
+    m_freshFromShow = true;
 }
 
 bool StaleCardsWindow::event(QEvent *event)
 {
     // Back from the main window, where rights may have changed and cards been written.
-    if (event->type() == QEvent::WindowActivate && isVisible())
-        guarded([this] { reload(); })();
+    if (event->type() == QEvent::WindowActivate && isVisible()) {
+        if (!m_freshFromShow)
+            guarded([this] { reload(); })();
+        m_freshFromShow = false;
+    }
     return QWidget::event(event);
 }

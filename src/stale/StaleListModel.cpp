@@ -10,11 +10,15 @@
 
 namespace {
 
-const char *const kHolderTitles[] = {"Number",  "Surname and name",     "Group now",
-                                     "Group on card", "Written", "Opens but should not",
+const char *const kHolderTitles[] = {"Number",
+                                     "Surname and name",
+                                     "Group now",
+                                     "Group on card",
+                                     "Written",
+                                     "Opens but should not",
                                      "Should open but does not"};
-const char *const kGoneTitles[] = {"Number", "Holder on the card", "Number now", "Written", "Opens",
-                                   "What to do"};
+const char *const kGoneTitles[] = {"Number", "Holder on the card", "Number now", "Written",
+                                   "Opens",  "What to do"};
 
 QString written(const QDateTime &when)
 {
@@ -32,8 +36,8 @@ void StaleListModel::setLists(const stale::Lists *lists, const RightsOverview *n
     m_now = m_lists ? now : nullptr;
     m_search.clear();
     if (m_lists) {
-        const auto add = [&](qint64 number, const QString &surname, const QString &name, const QString &group1,
-                             const QString &group2) {
+        const auto add = [&](qint64 number, const QString &surname, const QString &name,
+                             const QString &group1, const QString &group2) {
             QString search = QString::number(number);
             for (const QString *part : {&surname, &name, &group1, &group2}) {
                 search += QLatin1Char('\n');
@@ -97,7 +101,8 @@ int StaleListModel::columnCount(const QModelIndex &parent) const
 qint64 StaleListModel::numberAt(int row) const
 {
     const int entry = entryAt(row);
-    return m_list == List::Holders ? m_lists->holders[size_t(entry)].number : m_lists->gone[size_t(entry)].number;
+    return m_list == List::Holders ? m_lists->holders[size_t(entry)].number
+                                   : m_lists->gone[size_t(entry)].number;
 }
 
 QString StaleListModel::text(int entry, int column) const
@@ -105,25 +110,40 @@ QString StaleListModel::text(int entry, int column) const
     if (m_list == List::Holders) {
         const stale::StaleHolder &h = m_lists->holders[size_t(entry)];
         switch (column) {
-        case 0: return QString::number(h.number);
-        case 1: return wording::personName(h.surname, h.name);
-        case 2: return h.groupNow;
-        case 3: return h.groupOnCard;
-        case 4: return written(h.written);
-        case 5: return h.opensDenied.any() ? stale::readerNames(h.opensDenied, *m_now) : QString();
-        case 6: return h.missing.any() ? stale::readerNames(h.missing, *m_now) : QString();
-        default: return {};
+        case 0:
+            return QString::number(h.number);
+        case 1:
+            return wording::personName(h.surname, h.name);
+        case 2:
+            return h.groupNow;
+        case 3:
+            return h.groupOnCard;
+        case 4:
+            return written(h.written);
+        case 5:
+            return h.opensDenied.any() ? stale::readerNames(h.opensDenied, *m_now) : QString();
+        case 6:
+            return h.missing.any() ? stale::readerNames(h.missing, *m_now) : QString();
+        default:
+            return {};
         }
     }
     const stale::GoneCard &g = m_lists->gone[size_t(entry)];
     switch (column) {
-    case 0: return QString::number(g.number);
-    case 1: return wording::personName(g.surname, g.name);
-    case 2: return stale::holderNow(g);
-    case 3: return written(g.written);
-    case 4: return stale::readerNames(g.opens, *m_now);
-    case 5: return stale::whatToDo(g);
-    default: return {};
+    case 0:
+        return QString::number(g.number);
+    case 1:
+        return wording::personName(g.surname, g.name);
+    case 2:
+        return stale::holderNow(g);
+    case 3:
+        return written(g.written);
+    case 4:
+        return stale::readerNames(g.opens, *m_now);
+    case 5:
+        return stale::whatToDo(g);
+    default:
+        return {};
     }
 }
 

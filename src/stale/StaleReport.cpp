@@ -81,11 +81,19 @@ QString whatToDo(const GoneCard &card)
 
 QStringList csvHeader()
 {
-    return {QStringLiteral("AS_OF"),       QStringLiteral("LIST"),          QStringLiteral("NUMBER"),
-            QStringLiteral("SURNAME"),     QStringLiteral("NAME"),          QStringLiteral("GROUP_NOW"),
-            QStringLiteral("GROUP_ON_CARD"), QStringLiteral("WRITTEN"),     QStringLiteral("CARD_INDEX"),
-            QStringLiteral("OPENS_BUT_SHOULD_NOT"), QStringLiteral("SHOULD_OPEN_BUT_DOES_NOT"),
-            QStringLiteral("CARDS"),       QStringLiteral("WHAT_TO_DO")};
+    return {QStringLiteral("AS_OF"),
+            QStringLiteral("LIST"),
+            QStringLiteral("NUMBER"),
+            QStringLiteral("SURNAME"),
+            QStringLiteral("NAME"),
+            QStringLiteral("GROUP_NOW"),
+            QStringLiteral("GROUP_ON_CARD"),
+            QStringLiteral("WRITTEN"),
+            QStringLiteral("CARD_INDEX"),
+            QStringLiteral("OPENS_BUT_SHOULD_NOT"),
+            QStringLiteral("SHOULD_OPEN_BUT_DOES_NOT"),
+            QStringLiteral("CARDS"),
+            QStringLiteral("WHAT_TO_DO")};
 }
 
 void addCsvRecords(const Lists &lists, const RightsOverview &now, const QDateTime &asOf, csv::Writer &writer)
@@ -98,10 +106,10 @@ void addCsvRecords(const Lists &lists, const RightsOverview &now, const QDateTim
                     QString::number(lists.deniedOpenings[size_t(r - 1)]), QString()});
     }
     for (const StaleHolder &holder : lists.holders) {
-        writer.add({at, QStringLiteral("rewrite"), QString::number(holder.number), holder.surname, holder.name,
-                    holder.groupNow, holder.groupOnCard, dateTime(holder.written), QString::number(holder.index),
-                    readerRanges(holder.opensDenied), readerRanges(holder.missing), QString(),
-                    QStringLiteral("Write the card again")});
+        writer.add({at, QStringLiteral("rewrite"), QString::number(holder.number), holder.surname,
+                    holder.name, holder.groupNow, holder.groupOnCard, dateTime(holder.written),
+                    QString::number(holder.index), readerRanges(holder.opensDenied),
+                    readerRanges(holder.missing), QString(), QStringLiteral("Write the card again")});
     }
     for (const GoneCard &card : lists.gone) {
         writer.add({at, QStringLiteral("gone"), QString::number(card.number), card.surname, card.name,
@@ -132,15 +140,17 @@ QString reportHtml(const Lists &lists, const RightsOverview &now, int systemCode
     }
     const QString table =
         QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">");
-    page += QStringLiteral("<h2>Cards to rewrite</h2>") + table +
-            QStringLiteral("<tr><th>Number</th><th>Surname and name</th><th>Group now</th><th>Group on card</th>"
-                           "<th>Written</th><th>Opens but should not</th><th>Should open but does not</th></tr>");
+    page +=
+        QStringLiteral("<h2>Cards to rewrite</h2>") + table +
+        QStringLiteral("<tr><th>Number</th><th>Surname and name</th><th>Group now</th><th>Group on card</th>"
+                       "<th>Written</th><th>Opens but should not</th><th>Should open but does not</th></tr>");
     for (const StaleHolder &holder : lists.holders) {
         page += QStringLiteral("<tr>") + cell(QString::number(holder.number)) +
                 cell(wording::personName(holder.surname, holder.name)) + cell(holder.groupNow) +
                 cell(holder.groupOnCard) + cell(dateTime(holder.written)) +
                 cell(holder.opensDenied.any() ? readerNames(holder.opensDenied, now) : QString()) +
-                cell(holder.missing.any() ? readerNames(holder.missing, now) : QString()) + QStringLiteral("</tr>");
+                cell(holder.missing.any() ? readerNames(holder.missing, now) : QString()) +
+                QStringLiteral("</tr>");
     }
     page += QStringLiteral("</table>");
     page += QStringLiteral("<h2>Cards of people who are gone</h2>") + table +

@@ -26,7 +26,8 @@ public:
     {
         for (const dbf::Finding &finding : m_file->findings()) {
             if (finding.level == dbf::Finding::Level::Error)
-                throw PlatformError(QStringLiteral("%1 is damaged: %2.").arg(m_file->fileName(), finding.text));
+                throw PlatformError(
+                    QStringLiteral("%1 is damaged: %2.").arg(m_file->fileName(), finding.text));
         }
     }
 
@@ -39,7 +40,7 @@ public:
         throw PlatformError(QStringLiteral("%1 has no field %2.").arg(m_file->fileName(), name));
     }
 
-    template <typename Each> void forEachLive(Each each) const
+    template<typename Each> void forEachLive(Each each) const
     {
         for (int row = 0; row < m_file->rowCount(); ++row) {
             if (!m_file->isDeleted(row))
@@ -56,7 +57,8 @@ public:
         const QByteArrayView raw(record + field.offset, field.length);
         if (const std::optional<qint64> whole = dbf::codec::decodeWholeNumber(raw))
             return *whole;
-        return qint64(dbf::codec::parseDecimal(QString::fromLatin1(dbf::codec::trimmedAscii(raw))).value_or(0));
+        return qint64(
+            dbf::codec::parseDecimal(QString::fromLatin1(dbf::codec::trimmedAscii(raw))).value_or(0));
     }
     static bool flag(const char *record, const dbf::FieldDef &field)
     {
@@ -93,8 +95,8 @@ RightsOverview readTablesNow(const QString &dir)
     const dbf::FieldDef &name = users.field(QStringLiteral("NAME"));
     const dbf::FieldDef &group = users.field(QStringLiteral("GROUP"));
     users.forEachLive([&](const char *record) {
-        now.addUser(ReadOnlyTable::number(record, number), users.text(record, surname), users.text(record, name),
-                    users.text(record, group));
+        now.addUser(ReadOnlyTable::number(record, number), users.text(record, surname),
+                    users.text(record, name), users.text(record, group));
     });
 
     const ReadOnlyTable readers(folder.filePath(QStringLiteral("sprzet.dbf")));

@@ -64,7 +64,8 @@ private slots:
         auto *window = program.form1().findChild<StaleCardsWindow *>(QStringLiteral("StaleCardsWindow"));
         QVERIFY(window && window->isVisible());
         QCOMPARE(window->Holders->model()->rowCount(), 0);
-        QCOMPARE(window->Counts->text(), QStringLiteral("No card out there opens a reader that the tables deny."));
+        QCOMPARE(window->Counts->text(),
+                 QStringLiteral("No card out there opens a reader that the tables deny."));
 
         // Reader 20 taken out of the group: each card still opens it.
         program.toggleGroupRight(20);
@@ -75,17 +76,20 @@ private slots:
         QCOMPARE(holders->model()->rowCount(), 3);
         for (int row = 0; row < 3; ++row) {
             QCOMPARE(cell(holders, row, 0), QString::number(row + 1));
-            QVERIFY2(cell(holders, row, 5).startsWith(QStringLiteral("20 ")), qPrintable(cell(holders, row, 5)));
+            QVERIFY2(cell(holders, row, 5).startsWith(QStringLiteral("20 ")),
+                     qPrintable(cell(holders, row, 5)));
             QCOMPARE(cell(holders, row, 6), QString());
         }
-        QVERIFY2(window->Counts->text().startsWith(QStringLiteral("reader 20 ")) &&
-                     window->Counts->text().endsWith(QStringLiteral(": 3 cards open it that the tables deny")),
-                 qPrintable(window->Counts->text()));
+        QVERIFY2(
+            window->Counts->text().startsWith(QStringLiteral("reader 20 ")) &&
+                window->Counts->text().endsWith(QStringLiteral(": 3 cards open it that the tables deny")),
+            qPrintable(window->Counts->text()));
         // The rights overview by the cards out there counts the three cards at the group's reader 20.
         QAction *overviewItem = program.form1().findChild<QAction *>(QStringLiteral("RightsOverview"));
         QVERIFY(overviewItem);
         overviewItem->trigger();
-        auto *overview = program.form1().findChild<RightsOverviewWindow *>(QStringLiteral("RightsOverviewWindow"));
+        auto *overview =
+            program.form1().findChild<RightsOverviewWindow *>(QStringLiteral("RightsOverviewWindow"));
         QVERIFY(overview);
         overview->View->setCurrentIndex(1);
         QCOMPARE(overview->RightsGrid->model()->index(0, 19).data().toInt(), 3);
@@ -124,7 +128,8 @@ private slots:
             if (written < 2)
                 QCOMPARE(cell(holders, selectedRow(holders), 0), QString::number(written + 2));
         }
-        QCOMPARE(window->Counts->text(), QStringLiteral("No card out there opens a reader that the tables deny."));
+        QCOMPARE(window->Counts->text(),
+                 QStringLiteral("No card out there opens a reader that the tables deny."));
 
         // A removed user's card is out there with nobody answerable for it.
         Table &users = *program.form1().Table1;

@@ -48,7 +48,8 @@ CardRecord card(qint64 number, const QString &surname, const QString &name, cons
 
 CardRecord anna(const QList<int> &readers, int index = 0, CardKind kind = CardKind::UserCard)
 {
-    return card(7, QStringLiteral("Nowak"), QStringLiteral("Anna"), QStringLiteral("Staff"), readers, index, kind);
+    return card(7, QStringLiteral("Nowak"), QStringLiteral("Anna"), QStringLiteral("Staff"), readers, index,
+                kind);
 }
 
 CardRecord withdrawal(qint64 number, int index)
@@ -134,77 +135,109 @@ private slots:
 
         const QString anna7 = QStringLiteral("Nowak Anna");
         const QString staff = QStringLiteral("Staff");
-        QTest::newRow("card as the tables give") << QList<CardRecord>{anna({1, 2, 3})} << QList<int>{1, 2, 3}
-                                                 << anna7 << staff << "" << "";
-        QTest::newRow("group given fewer rights") << QList<CardRecord>{anna({1, 2, 3})} << QList<int>{1, 3} << anna7
-                                                  << staff << "7 Staff>Staff i0 opens 2 lacks -" << "";
-        QTest::newRow("group given more rights") << QList<CardRecord>{anna({1, 2})} << QList<int>{1, 2, 3} << anna7
-                                                 << staff << "7 Staff>Staff i0 opens - lacks 3" << "";
-        QTest::newRow("rights both taken and given")
-            << QList<CardRecord>{anna({1, 2})} << QList<int>{2, 3} << anna7 << staff
-            << "7 Staff>Staff i0 opens 1 lacks 3" << "";
-        QTest::newRow("user moved to another group") << QList<CardRecord>{anna({1, 2, 3})} << QList<int>{1, 2, 3}
-                                                     << anna7 << "Guests" << "7 Staff>Guests i0 opens 1-2 lacks -"
+        QTest::newRow("card as the tables give")
+            << QList<CardRecord>{anna({1, 2, 3})} << QList<int>{1, 2, 3} << anna7 << staff << ""
+            << "";
+        QTest::newRow("group given fewer rights") << QList<CardRecord>{anna({1, 2, 3})} << QList<int>{1, 3}
+                                                  << anna7 << staff << "7 Staff>Staff i0 opens 2 lacks -"
+                                                  << "";
+        QTest::newRow("group given more rights") << QList<CardRecord>{anna({1, 2})} << QList<int>{1, 2, 3}
+                                                 << anna7 << staff << "7 Staff>Staff i0 opens - lacks 3"
+                                                 << "";
+        QTest::newRow("rights both taken and given") << QList<CardRecord>{anna({1, 2})} << QList<int>{2, 3}
+                                                     << anna7 << staff << "7 Staff>Staff i0 opens 1 lacks 3"
                                                      << "";
-        QTest::newRow("group removed") << QList<CardRecord>{anna({1, 2, 3})} << QList<int>{1, 2, 3} << anna7
-                                       << "Lack of assignment!"
-                                       << "7 Staff>Lack of assignment! i0 opens 1-3 lacks -" << "";
-        QTest::newRow("user removed") << QList<CardRecord>{anna({1, 2, 3})} << QList<int>{1, 2, 3} << "" << ""
-                                      << "" << "7 Nowak Anna i0 now removed opens 1-3";
+        QTest::newRow("user moved to another group")
+            << QList<CardRecord>{anna({1, 2, 3})} << QList<int>{1, 2, 3} << anna7 << "Guests"
+            << "7 Staff>Guests i0 opens 1-2 lacks -"
+            << "";
+        QTest::newRow("group removed")
+            << QList<CardRecord>{anna({1, 2, 3})} << QList<int>{1, 2, 3} << anna7 << "Lack of assignment!"
+            << "7 Staff>Lack of assignment! i0 opens 1-3 lacks -"
+            << "";
+        QTest::newRow("user removed") << QList<CardRecord>{anna({1, 2, 3})} << QList<int>{1, 2, 3} << ""
+                                      << ""
+                                      << ""
+                                      << "7 Nowak Anna i0 now removed opens 1-3";
         QTest::newRow("removed user's card opened nothing")
-            << QList<CardRecord>{anna({})} << QList<int>{1, 2, 3} << "" << "" << "" << "";
+            << QList<CardRecord>{anna({})} << QList<int>{1, 2, 3} << ""
+            << ""
+            << ""
+            << "";
         QTest::newRow("number reused by another person")
             << QList<CardRecord>{anna({1, 2, 3})} << QList<int>{1, 2, 3} << "Lis Ewa" << staff << ""
             << "7 Nowak Anna i0 now Lis Ewa opens 1-3";
         QTest::newRow("reused number, new person's card written too")
             << QList<CardRecord>{anna({1, 2}),
                                  card(7, QStringLiteral("Lis"), QStringLiteral("Ewa"), staff, {1, 2, 3}, 1)}
-            << QList<int>{1, 2, 3} << "Lis Ewa" << staff << "" << "7 Nowak Anna i0 now Lis Ewa opens 1-2";
+            << QList<int>{1, 2, 3} << "Lis Ewa" << staff << ""
+            << "7 Nowak Anna i0 now Lis Ewa opens 1-2";
         QTest::newRow("same person, other letter case and blanks")
             << QList<CardRecord>{card(7, QStringLiteral("NOWAK "), QStringLiteral("anna"), staff, {1, 2, 3})}
-            << QList<int>{1, 2, 3} << anna7 << staff << "" << "";
+            << QList<int>{1, 2, 3} << anna7 << staff << ""
+            << "";
         QTest::newRow("card withdrawn, user removed")
-            << QList<CardRecord>{anna({1, 2, 3}), withdrawal(7, 0)} << QList<int>{1, 2, 3} << "" << "" << "" << "";
+            << QList<CardRecord>{anna({1, 2, 3}), withdrawal(7, 0)} << QList<int>{1, 2, 3} << ""
+            << ""
+            << ""
+            << "";
         QTest::newRow("card withdrawn, rights changed")
-            << QList<CardRecord>{anna({1, 2, 3}), withdrawal(7, 0)} << QList<int>{1} << anna7 << staff << "" << "";
+            << QList<CardRecord>{anna({1, 2, 3}), withdrawal(7, 0)} << QList<int>{1} << anna7 << staff << ""
+            << "";
         QTest::newRow("card written after a withdrawal counts")
-            << QList<CardRecord>{anna({1}), withdrawal(7, 0), anna({1, 2, 3})} << QList<int>{1} << anna7 << staff
-            << "7 Staff>Staff i0 opens 2-3 lacks -" << "";
+            << QList<CardRecord>{anna({1}), withdrawal(7, 0), anna({1, 2, 3})} << QList<int>{1} << anna7
+            << staff << "7 Staff>Staff i0 opens 2-3 lacks -"
+            << "";
         QTest::newRow("withdrawal of an older index leaves the duplicate")
             << QList<CardRecord>{anna({1}), anna({1, 2}, 1, CardKind::Duplicate), withdrawal(7, 0)}
-            << QList<int>{1, 2, 3} << "" << "" << "" << "7 Nowak Anna i1 now removed opens 1-2";
+            << QList<int>{1, 2, 3} << ""
+            << ""
+            << ""
+            << "7 Nowak Anna i1 now removed opens 1-2";
         QTest::newRow("duplicate: only the newest counts")
             << QList<CardRecord>{anna({1, 2}), anna({1, 2, 3}, 1, CardKind::Duplicate)} << QList<int>{1, 2, 3}
-            << anna7 << staff << "" << "";
+            << anna7 << staff << ""
+            << "";
         QTest::newRow("duplicate written before the change")
             << QList<CardRecord>{anna({1, 2, 3}), anna({1, 2, 3}, 1, CardKind::Duplicate)} << QList<int>{1, 3}
-            << anna7 << staff << "7 Staff>Staff i1 opens 2 lacks -" << "";
+            << anna7 << staff << "7 Staff>Staff i1 opens 2 lacks -"
+            << "";
         QTest::newRow("rewrite that failed verification does not count")
             << QList<CardRecord>{anna({1, 2, 3}),
                                  ended(anna({1, 3}), CardOutcome::Failed, Verification::NoAnswer)}
-            << QList<int>{1, 3} << anna7 << staff << "7 Staff>Staff i0 opens 2 lacks -" << "";
+            << QList<int>{1, 3} << anna7 << staff << "7 Staff>Staff i0 opens 2 lacks -"
+            << "";
         QTest::newRow("rewrite recorded written but found wrong does not count")
             << QList<CardRecord>{anna({1, 2, 3}),
                                  ended(anna({1, 3}), CardOutcome::Written, Verification::OtherCode)}
-            << QList<int>{1, 3} << anna7 << staff << "7 Staff>Staff i0 opens 2 lacks -" << "";
+            << QList<int>{1, 3} << anna7 << staff << "7 Staff>Staff i0 opens 2 lacks -"
+            << "";
         QTest::newRow("rewrite still being written does not count")
             << QList<CardRecord>{anna({1, 2, 3}), ended(anna({1, 3}), CardOutcome::BeingWritten)}
-            << QList<int>{1, 3} << anna7 << staff << "7 Staff>Staff i0 opens 2 lacks -" << "";
+            << QList<int>{1, 3} << anna7 << staff << "7 Staff>Staff i0 opens 2 lacks -"
+            << "";
         QTest::newRow("rewrite of unknown outcome does not count")
             << QList<CardRecord>{anna({1, 2, 3}), ended(anna({1, 3}), CardOutcome::UnknownOutcome)}
-            << QList<int>{1, 3} << anna7 << staff << "7 Staff>Staff i0 opens 2 lacks -" << "";
+            << QList<int>{1, 3} << anna7 << staff << "7 Staff>Staff i0 opens 2 lacks -"
+            << "";
         QTest::newRow("verified rewrite counts")
             << QList<CardRecord>{anna({1, 2, 3}),
                                  ended(anna({1, 3}), CardOutcome::Written, Verification::Verified)}
-            << QList<int>{1, 3} << anna7 << staff << "" << "";
+            << QList<int>{1, 3} << anna7 << staff << ""
+            << "";
         QTest::newRow("failed withdrawal does not withdraw")
             << QList<CardRecord>{anna({1, 2, 3}), ended(withdrawal(7, 0), CardOutcome::Failed)}
-            << QList<int>{1, 2, 3} << "" << "" << "" << "7 Nowak Anna i0 now removed opens 1-3";
+            << QList<int>{1, 2, 3} << ""
+            << ""
+            << ""
+            << "7 Nowak Anna i0 now removed opens 1-3";
         CardRecord otherCode = anna({1, 2, 3});
         otherCode.systemCode = kSystemCode + 1;
-        QTest::newRow("card of another system code") << QList<CardRecord>{otherCode} << QList<int>{1} << anna7
-                                                     << staff << "" << "";
-        QTest::newRow("no register") << QList<CardRecord>{} << QList<int>{1} << anna7 << staff << "" << "";
+        QTest::newRow("card of another system code")
+            << QList<CardRecord>{otherCode} << QList<int>{1} << anna7 << staff << ""
+            << "";
+        QTest::newRow("no register") << QList<CardRecord>{} << QList<int>{1} << anna7 << staff << ""
+                                     << "";
     }
 
     void comparison()
@@ -213,7 +246,8 @@ private slots:
         QFETCH(QList<int>, staffNow);
         QFETCH(QString, user7);
         QFETCH(QString, group7);
-        const stale::Lists lists = stale::compareRegister(tablesNow(staffNow, user7, group7), cards, kSystemCode);
+        const stale::Lists lists =
+            stale::compareRegister(tablesNow(staffNow, user7, group7), cards, kSystemCode);
         QFETCH(QString, holders);
         QFETCH(QString, gone);
         QCOMPARE(describeHolders(lists), holders);
@@ -227,9 +261,12 @@ private slots:
         RightsOverview now = tablesNow({1, 2, 3}, QStringLiteral("Nowak Anna"), QStringLiteral("Staff"));
         now.addUser(9, QStringLiteral("Bąk"), QStringLiteral("Ola"), QStringLiteral("Guests"));
         now.assignUsers();
-        const CardRecord jan = card(8, QStringLiteral("Lis"), QStringLiteral("Jan"), QStringLiteral("Guests"), {});
-        const CardRecord ola = card(9, QStringLiteral("Bąk"), QStringLiteral("Ola"), QStringLiteral("Staff"), {2, 3});
-        const CardRecord gone = card(12, QStringLiteral("Was"), QStringLiteral("Here"), QStringLiteral("Staff"), {3});
+        const CardRecord jan =
+            card(8, QStringLiteral("Lis"), QStringLiteral("Jan"), QStringLiteral("Guests"), {});
+        const CardRecord ola =
+            card(9, QStringLiteral("Bąk"), QStringLiteral("Ola"), QStringLiteral("Staff"), {2, 3});
+        const CardRecord gone =
+            card(12, QStringLiteral("Was"), QStringLiteral("Here"), QStringLiteral("Staff"), {3});
 
         stale::Lists lists = stale::compareRegister(now, {anna({1, 2, 3}), jan}, kSystemCode);
         QCOMPARE(describeHolders(lists), QStringLiteral("8 Guests>Guests i0 opens - lacks 3"));
@@ -254,10 +291,11 @@ private slots:
     void csvHasEveryList()
     {
         const RightsOverview now = tablesNow({1}, QStringLiteral("Nowak Anna"), QStringLiteral("Staff"));
-        const stale::Lists lists = stale::compareRegister(
-            now,
-            {anna({1, 2}), card(12, QStringLiteral("Was"), QStringLiteral("Here, too"), QStringLiteral("X"), {3})},
-            kSystemCode);
+        const stale::Lists lists =
+            stale::compareRegister(now,
+                                   {anna({1, 2}), card(12, QStringLiteral("Was"), QStringLiteral("Here, too"),
+                                                       QStringLiteral("X"), {3})},
+                                   kSystemCode);
         csv::Writer writer;
         stale::addCsvRecords(lists, now, QDateTime(QDate(2026, 3, 2), QTime(6, 30)), writer);
         const QStringList lines = QString::fromUtf8(writer.bytes().mid(3)).split(QStringLiteral("\r\n"));
@@ -279,11 +317,13 @@ private slots:
         QTest::addColumn<QByteArray>("content"); // "absent", "cards" or the file's bytes
         QTest::addColumn<QString>("note");
         QTest::addColumn<int>("cardsOut");
-        QTest::newRow("absent") << QByteArray("absent") << QStringLiteral("No card register in this folder") << 0;
+        QTest::newRow("absent") << QByteArray("absent") << QStringLiteral("No card register in this folder")
+                                << 0;
         QTest::newRow("cards") << QByteArray("cards") << QString() << 1;
-        QTest::newRow("empty file") << QByteArray() << QStringLiteral("The card register cannot be read") << 0;
-        QTest::newRow("damaged header") << QByteArray(40, 'x') << QStringLiteral("The card register cannot be read")
-                                        << 0;
+        QTest::newRow("empty file") << QByteArray() << QStringLiteral("The card register cannot be read")
+                                    << 0;
+        QTest::newRow("damaged header")
+            << QByteArray(40, 'x') << QStringLiteral("The card register cannot be read") << 0;
     }
 
     void registerStates()

@@ -45,8 +45,8 @@ struct Sample {
     {
         CardRegister cards(tables.dir.path());
         cards.append(cardOf(7, QStringLiteral("Nowak"), {1, 3})); // opens Gate against the tables
-        cards.append(cardOf(8, QStringLiteral("Lis"), {}));        // lacks Door
-        cards.append(cardOf(9, QStringLiteral("Gone"), {1}));      // nobody has number 9
+        cards.append(cardOf(8, QStringLiteral("Lis"), {}));       // lacks Door
+        cards.append(cardOf(9, QStringLiteral("Gone"), {1}));     // nobody has number 9
     }
     ProgramTables tables;
     StaleCardsWindow window{*tables.groups, *tables.users, *tables.readers, tables.dir.path()};
@@ -92,8 +92,9 @@ private slots:
         sample.writeCards();
         sample.window.show();
         QVERIFY(!sample.window.Note->isVisible());
-        QCOMPARE(sample.window.Counts->text(), QStringLiteral("reader 1 Door: 1 card opens it that the tables deny\n"
-                                                              "reader 3 Gate: 1 card opens it that the tables deny"));
+        QCOMPARE(sample.window.Counts->text(),
+                 QStringLiteral("reader 1 Door: 1 card opens it that the tables deny\n"
+                                "reader 3 Gate: 1 card opens it that the tables deny"));
         QTableView *holders = sample.window.Holders;
         QCOMPARE(holders->model()->rowCount(), 2);
         QCOMPARE(holders->model()->index(0, 0).data().toString(), QStringLiteral("7")); // opens Gate: first
@@ -135,7 +136,7 @@ private slots:
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QByteArray text = csv.readAll();
         for (const QByteArray &part : {QByteArray(",reader,3,,Gate,"), QByteArray(",rewrite,7,Nowak,"),
-                                      QByteArray(",rewrite,8,Lis,"), QByteArray(",gone,9,Gone,")})
+                                       QByteArray(",rewrite,8,Lis,"), QByteArray(",gone,9,Gone,")})
             QVERIFY2(text.contains(part), part.constData());
 
         const QString pdfPath = sample.tables.path(QStringLiteral("out.pdf"));
@@ -144,10 +145,11 @@ private slots:
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.readAll().startsWith("%PDF-1."));
         const QString html = sample.window.reportHtml();
-        for (const QString &part : {QStringLiteral("<h1>Cards to rewrite</h1>"),
-                                    QStringLiteral("Date: ") + QDate::currentDate().toString(Qt::ISODate),
-                                    QStringLiteral("<li>reader 3 Gate: 1 card opens it that the tables deny</li>"),
-                                    QStringLiteral("<td>3 Gate</td>")})
+        for (const QString &part :
+             {QStringLiteral("<h1>Cards to rewrite</h1>"),
+              QStringLiteral("Date: ") + QDate::currentDate().toString(Qt::ISODate),
+              QStringLiteral("<li>reader 3 Gate: 1 card opens it that the tables deny</li>"),
+              QStringLiteral("<td>3 Gate</td>")})
             QVERIFY2(html.contains(part), qPrintable(part));
     }
 };

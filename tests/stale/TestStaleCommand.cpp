@@ -21,7 +21,8 @@ Run stale(const QStringList &arguments)
     process.start(QStringLiteral(DORVANE_BIN_DIR "/dorvane-tables"), QStringList{"stale"} + arguments);
     if (!process.waitForFinished(30000))
         return {};
-    return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+    return {process.exitCode(), process.readAllStandardOutput(),
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
 CardRecord nowakCard(const QList<int> &readers)
@@ -52,11 +53,13 @@ private slots:
         QTest::addColumn<QString>("note"); // on standard error
         // The tables: Staff may pass readers 1 and 2; Nowak (7) is of Staff.
         QTest::newRow("no register") << "none" << 0 << QString() << "No card register in this folder";
-        QTest::newRow("damaged register") << "damaged" << 0 << QString() << "The card register cannot be read";
+        QTest::newRow("damaged register")
+            << "damaged" << 0 << QString() << "The card register cannot be read";
         QTest::newRow("card as the tables give") << "1,2" << 0 << QString() << "0 cards to rewrite";
         QTest::newRow("card opens a reader denied") << "1,2,3" << 3 << ",rewrite,7,Nowak,,Staff,Staff,"
-                                                     << "1 cards to rewrite (1 open readers";
-        QTest::newRow("card lacks a reader") << "1" << 4 << ",rewrite,7,Nowak,,Staff,Staff," << "1 cards to rewrite";
+                                                    << "1 cards to rewrite (1 open readers";
+        QTest::newRow("card lacks a reader") << "1" << 4 << ",rewrite,7,Nowak,,Staff,Staff,"
+                                             << "1 cards to rewrite";
     }
 
     void exitStatus()
@@ -83,7 +86,8 @@ private slots:
         const Run run = stale({tables.dir.path()});
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.err.contains(note), qPrintable(run.err));
-        QVERIFY(run.out.startsWith("\xEF\xBB\xBF" "AS_OF,LIST,NUMBER,"));
+        QVERIFY(run.out.startsWith("\xEF\xBB\xBF"
+                                   "AS_OF,LIST,NUMBER,"));
         QVERIFY2(row.isEmpty() || run.out.contains(row.toUtf8()), run.out.constData());
         if (exitCode == 3)
             QVERIFY2(run.out.contains(",reader,3,,Server room,,,,,3,,1,\r\n"), run.out.constData());
@@ -105,7 +109,8 @@ private slots:
         QCOMPARE(stale({}).exitCode, 2);
         QCOMPARE(stale({QStringLiteral("a"), QStringLiteral("b")}).exitCode, 2);
         QCOMPARE(stale({QStringLiteral("a"), QStringLiteral("--out")}).exitCode, 2);
-        QCOMPARE(stale({QStringLiteral("a"), QStringLiteral("--system-code"), QStringLiteral("x")}).exitCode, 2);
+        QCOMPARE(stale({QStringLiteral("a"), QStringLiteral("--system-code"), QStringLiteral("x")}).exitCode,
+                 2);
         const Run missing = stale({QStringLiteral("/nonexistent-folder")});
         QCOMPARE(missing.exitCode, 1);
         QVERIFY2(missing.err.startsWith(QStringLiteral("dorvane-tables: ")), qPrintable(missing.err));
@@ -116,7 +121,8 @@ private slots:
         putUser(*tables.users, 7, QStringLiteral("Nowak"), QStringLiteral("Staff"));
         CardRegister(tables.dir.path()).append(nowakCard({1, 2}));
         QCOMPARE(stale({tables.dir.path()}).exitCode, 3);
-        QCOMPARE(stale({tables.dir.path(), QStringLiteral("--system-code"), QStringLiteral("12")}).exitCode, 0);
+        QCOMPARE(stale({tables.dir.path(), QStringLiteral("--system-code"), QStringLiteral("12")}).exitCode,
+                 0);
     }
 };
 
