@@ -1,11 +1,11 @@
 // Times "Cards to rewrite" at the program's full size: 65,535 users, 1,000 groups, 96 readers and a
 // card register of 200,000 cards, made in a temporary folder (or in DIR when given, which must hold
-// no tables, and left there to look at in the program; a DIR holding a register made so is reused). One holder in twenty carries a card whose
-// rights differ from its group's (a reader more or one fewer), one card in a hundred was written for
-// a person whose number another user has now. Prints the median, fastest and slowest of each
-// measurement in milliseconds, then each against its goal and against the anchor measured in the
-// same run: the card register window's own read of the register (CardRegisterSnapshot::read).
-// Run with QT_QPA_PLATFORM=offscreen or under a display: bench_stale_cards [DIR]
+// no tables, and left there to look at in the program; a DIR holding a register made so is reused). One
+// holder in twenty carries a card whose rights differ from its group's (a reader more or one fewer), one card
+// in a hundred was written for a person whose number another user has now. Prints the median, fastest and
+// slowest of each measurement in milliseconds, then each against its goal and against the anchor measured in
+// the same run: the card register window's own read of the register (CardRegisterSnapshot::read). Run with
+// QT_QPA_PLATFORM=offscreen or under a display: bench_stale_cards [DIR]
 #include "FullSizeRegister.h"
 #include "FullSizeTables.h"
 #include "Timings.h"
@@ -193,7 +193,8 @@ int main(int argc, char **argv)
             }));
         }
 
-        for (const Figures *figures : {&anchor, &tablesNow, &tableFiles, &registerRead, &lists, &shown, &keystroke, &process})
+        for (const Figures *figures :
+             {&anchor, &tablesNow, &tableFiles, &registerRead, &lists, &shown, &keystroke, &process})
             timings::report(*figures);
         const double a = timings::median(anchor.ms);
         against("lists (median)", timings::median(lists.ms), 100, a);

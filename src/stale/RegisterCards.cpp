@@ -60,7 +60,7 @@ struct Texts {
 };
 
 // The text's place in texts, as stored (blank-padded); -1 for none. Without allocating.
-template <size_t N> int textIndex(QByteArrayView raw, const std::array<QByteArray, N> &texts)
+template<size_t N> int textIndex(QByteArrayView raw, const std::array<QByteArray, N> &texts)
 {
     const QByteArrayView text = dbf::codec::withoutPadding(raw);
     for (size_t i = 0; i < N; ++i) {
@@ -105,7 +105,7 @@ RegisterCards read(const QString &path, std::optional<int32_t> systemCode)
         const char *record = file.record(row);
         const int k = textIndex(bytesOf(record, kind), texts.kinds);
         if (k < 0 || CardKind(k) == CardKind::ReaderCard)
-            continue; // a record the register cannot have written is the register window's to tell
+            continue;    // a record the register cannot have written is the register window's to tell
         CardRecord card; // what countsAsWritten() reads
         const int v = textIndex(bytesOf(record, verified), texts.verifications);
         card.verification = v < 0 ? Verification::NotVerified : Verification(v);
@@ -125,7 +125,8 @@ RegisterCards read(const QString &path, std::optional<int32_t> systemCode)
     const auto samePersonAt = [&](int a, int b) {
         const char *first = file.record(rows[size_t(a)]);
         const char *second = file.record(rows[size_t(b)]);
-        if (bytesOf(first, surname) == bytesOf(second, surname) && bytesOf(first, name) == bytesOf(second, name))
+        if (bytesOf(first, surname) == bytesOf(second, surname) &&
+            bytesOf(first, name) == bytesOf(second, name))
             return true;
         const auto text = [&](const char *record, const dbf::FieldDef &field) {
             return dbf::codec::decodeCharacter(bytesOf(record, field), codePage);

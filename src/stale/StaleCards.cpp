@@ -38,7 +38,8 @@ std::vector<int> cardsOutThere(const std::vector<CardKey> &cards, int32_t system
     QHash<qint64, std::vector<int>> held;
     for (int i = 0; i < int(cards.size()); ++i) {
         const CardKey &card = cards[size_t(i)];
-        if (card.kind == CardKind::ReaderCard || card.systemCode != systemCode || card.holder <= 0 || !card.written)
+        if (card.kind == CardKind::ReaderCard || card.systemCode != systemCode || card.holder <= 0 ||
+            !card.written)
             continue;
         std::vector<int> &ofNumber = held[card.holder];
         if (card.kind == CardKind::Withdrawal) {
