@@ -248,7 +248,7 @@ void StaleCardsWindow::reload()
     Counts->setText(counts.isEmpty()
                         ? QStringLiteral("No card out there opens a reader that the tables deny.")
                         : counts.join(QLatin1Char('\n')));
-    for (int column = 0; column < 5; ++column) {
+    for (int column = 0; column < 6; ++column) { // the last one stretches
         Holders->resizeColumnToContents(column);
         GoneCards->resizeColumnToContents(column);
     }
@@ -296,10 +296,6 @@ void StaleCardsWindow::selectionChanged()
                              .arg(m_gone->rowCount()));
     WriteCard->setEnabled(selectedHolder() > 0);
     MakeUserCurrent->setEnabled(selectedNumber() > 0);
-    const bool any = !m_lists.empty();
-    ExportButton->setEnabled(true);
-    PrintButton->setEnabled(any);
-    PdfButton->setEnabled(any);
 }
 
 QString StaleCardsWindow::suggestedFile(const QString &extension) const
