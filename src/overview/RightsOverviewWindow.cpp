@@ -214,8 +214,8 @@ void RightsOverviewWindow::showView()
         }
         summary += cells == 0 ? QStringLiteral("No card out there opens a reader that its group denies.")
                               : QStringLiteral("Red cells: readers that cards of the group's users open although "
-                                               "the group does not grant them (%1 cells).")
-                                    .arg(cells);
+                                               "the group does not grant them (%1).")
+                                    .arg(wording::counted(cells, QStringLiteral("cell"), QStringLiteral("cells")));
         if (!m_byCards->note.isEmpty())
             summary += QLatin1Char(' ') + m_byCards->note;
     } else {
