@@ -1,10 +1,12 @@
 // The card register at 200,000 cards: opening its window (construct, read, show), each keystroke
-// in its filter (a surname typed letter by letter, then erased), and one append flushed to the disk.
+// in its filter (a surname typed letter by letter, then erased), and one card recorded (appended
+// and completed, flushed to the disk) against two fsyncs of the same file.
 //
 //   bench_card_register [cards] [folder]     (default 200000 cards in a temporary folder; a folder
 //                                            given keeps the register made there, e.g. for a demo)
 
 #include "FullSizeRegister.h"
+#include "platform/dbase/FileWriter.h"
 #include "register/CardRegister.h"
 #include "register/CardRegisterModel.h"
 #include "register/CardRegisterTable.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -107,14 +110,72 @@ int main(int argc, char **argv)
                     qlonglong(keys.size()), shownAtEnd, figures(keys).median, figures(keys).worst);
     }
 
-    QList<double> appends;
-    for (int i = 0; i < 200; ++i) {
-        const CardRecord card = fullsize::registerCard(count + i);
-        timer.restart();
-        cards.append(card);
-        appends.append(elapsedMs(timer));
+    // One card recorded as the program records it (appended "being written" before the write,
+    // completed in place after it), at a small register and at the full one, interleaved with the
+    // anchor: two fsyncs of the register's file (a byte of its header rewritten as it was, flushed,
+    // twice). The append reads only the header, so its time must not grow with the register.
+    QTemporaryDir smallFolder(QDir::currentPath() + QStringLiteral("/bench-register-small-XXXXXX"));
+    CardRegister small(smallFolder.path());
+    fullsize::generateCardRegister(small.filePath(), 1000);
+    struct Recorded {
+        QList<double> append, complete, card, anchor;
+    };
+    struct Target {
+        CardRegister *cards;
+        QFile file;
+        QByteArray version;
+        Recorded recorded;
+    };
+    Target targets[2];
+    targets[0].cards = &small;
+    targets[1].cards = &cards;
+    for (Target &target : targets) {
+        target.file.setFileName(target.cards->filePath());
+        if (!target.file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+            std::abort();
+        target.version = target.file.read(1);
     }
-    std::printf("append one card, flushed (200 appends): median %.2f ms, worst %.2f ms (under 2)\n",
-                figures(appends).median, figures(appends).worst);
+    ::sync(); // the registers just made reach the disk before anything is timed
+    for (int i = 0; i < 300; ++i) {
+        for (Target &target : targets) {
+            CardRecord card = fullsize::registerCard(count + i);
+            card.outcome = CardOutcome::BeingWritten;
+            timer.restart();
+            const int row = target.cards->append(card);
+            const double appended = elapsedMs(timer);
+            card.outcome = CardOutcome::Written;
+            timer.restart();
+            target.cards->complete(row, card);
+            const double completed = elapsedMs(timer);
+            target.recorded.append.append(appended);
+            target.recorded.complete.append(completed);
+            target.recorded.card.append(appended + completed);
+            timer.restart();
+            for (int fsyncs = 0; fsyncs < 2; ++fsyncs) {
+                dbf::FileWriter::standard().write(target.file, 0, target.version);
+                dbf::FileWriter::standard().flush(target.file);
+            }
+            target.recorded.anchor.append(elapsedMs(timer));
+        }
+    }
+    const Recorded &atSmall = targets[0].recorded;
+    const Recorded &atFull = targets[1].recorded;
+    const auto line = [](const char *what, const QList<double> &ms, const QList<double> &anchor) {
+        std::printf("  %-44s median %7.2f ms (%.2fx the anchor), worst %7.2f ms (%.2fx)\n", what,
+                    figures(ms).median, figures(ms).median / figures(anchor).median, figures(ms).worst,
+                    figures(ms).worst / figures(anchor).worst);
+    };
+    for (const auto &[label, recorded] :
+         {std::pair<const char *, const Recorded *>{"register of 1,000 cards", &atSmall},
+          std::pair<const char *, const Recorded *>{"full register", &atFull}}) {
+        std::printf("one card recorded, %s (300 cards, each beside the anchor):\n", label);
+        std::printf("  %-44s median %7.2f ms, worst %7.2f ms\n", "anchor: two fsyncs of the register's file",
+                    figures(recorded->anchor).median, figures(recorded->anchor).worst);
+        line("append \"being written\" (2 fsyncs)", recorded->append, recorded->anchor);
+        line("complete in place (1 fsync)", recorded->complete, recorded->anchor);
+        line("the card's whole record (3 fsyncs)", recorded->card, recorded->anchor);
+    }
+    std::printf("the card's whole record, full register / 1,000 cards: median %.2fx (no growth: about 1)\n",
+                figures(atFull.card).median / figures(atSmall.card).median);
     return 0;
 }

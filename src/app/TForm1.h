@@ -171,6 +171,9 @@ private:
     void createPages();
     // TForm1Cards.cpp
     void createCardWork(TForm3 &form3, TForm4 &form4);
+    // Once the operator is in: the cards a program that ended during their write left "being
+    // written" are told (holder, time) and kept as of unknown outcome.
+    void TellUnfinishedCards();
     // TForm1Login.cpp
     void OpenFullWindow();
     void ApplyUserRole();

@@ -9,13 +9,16 @@
 #include "issuing/ReaderCardIssuer.h"
 #include "issuing/UserCardIssuer.h"
 #include "issuing/WithdrawalIssuer.h"
+#include "platform/base/PlatformError.h"
 #include "platform/ui/HandlerGuard.h"
+#include "platform/ui/MessageBox.h"
 #include "records/ReadersPage.h"
 #include "records/UsersPage.h"
 #include "register/CardRegister.h"
 #include "register/CardRegisterSnapshot.h"
 #include "state/ProgramState.h"
 
+#include <QDateTime>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -58,4 +61,36 @@ void TForm1::createCardWork(TForm3 &form3, TForm4 &form4)
             guarded([this] { m_readerCards->RadioButton2Click(); }));
     connect(readersPage->RadioButton3, &QRadioButton::clicked, this,
             guarded([this] { m_readerCards->RadioButton3Click(); }));
+}
+
+void TForm1::TellUnfinishedCards()
+{
+    if (!m_cardRegister)
+        return; // no card work: the card windows were never attached
+    QList<CardRecord> unfinished;
+    try {
+        unfinished = m_cardRegister->settleUnfinished();
+    } catch (const PlatformError &) {
+        return; // a register that cannot be read is told where it is used: "Read", the writes, its window
+    }
+    if (unfinished.isEmpty())
+        return;
+    QStringList lines;
+    for (const CardRecord &card : std::as_const(unfinished)) {
+        const QString when = card.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        lines << (card.kind == CardKind::ReaderCard
+                      ? QStringLiteral("configuration card of reader %1, %2").arg(card.readerNumber).arg(when)
+                      : QStringLiteral("%1 %2 (%3), index %4, %5")
+                            .arg(card.surname.trimmed(), card.name.trimmed())
+                            .arg(card.holderNumber)
+                            .arg(card.index)
+                            .arg(when));
+    }
+    ShowMessage(QStringLiteral("The program ended while these cards were being written, so whether they "
+                               "were written is unknown:") +
+                    QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") +
+                    QStringLiteral("The card register keeps them as \"Unknown outcome\". Read each card to see "
+                                   "what it holds, and write it again if needed."),
+                QStringLiteral("Card register"));
+    reloadCardRegisterWindow();
 }

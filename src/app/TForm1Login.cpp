@@ -49,6 +49,7 @@ void TForm1::OpenFullWindow()
     Status->show();
     m_fullWindow = true;
     repaint();
+    TellUnfinishedCards();
 }
 
 void TForm1::ApplyUserRole()

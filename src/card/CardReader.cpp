@@ -6,6 +6,7 @@
 #include "link/Frame.h"
 #include "link/ProgrammerLink.h"
 #include "platform/base/Pause.h"
+#include "platform/base/PlatformError.h"
 #include "platform/dbase/Table.h"
 #include "platform/serial/SerialComponent.h"
 #include "platform/ui/HandlerGuard.h"
@@ -105,8 +106,14 @@ void CardReader::showCardStatus(int32_t systemCode, int32_t cardNumber, int inde
     if (!m_registerLookup)
         return;
     m_form4.CardStatus1->clear();
-    // A register that cannot be read throws (the error box names it); the rest of the read stands.
-    const QList<CardRecord> records = m_registerLookup(systemCode, cardNumber);
+    // A register that cannot be read is told on the status row; the rest of the read stands.
+    QList<CardRecord> records;
+    try {
+        records = m_registerLookup(systemCode, cardNumber);
+    } catch (const PlatformError &error) {
+        m_form4.CardStatus1->setText(QStringLiteral("card register unreadable: %1").arg(error.message()));
+        return;
+    }
     const int userIndex = static_cast<int>(m_users.fieldByName(QStringLiteral("INDEX")).asInteger());
     m_form4.CardStatus1->setText(
         statusText(statusOfCard(records, systemCode, cardNumber, index, userIndex), userIndex));

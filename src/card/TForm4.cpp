@@ -46,6 +46,9 @@ TForm4::TForm4(QWidget *parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixe
     Label1 = rowValue(QStringLiteral("0"), QStringLiteral("Label1"), QStringLiteral("Duplicates"), this);
     DBText5 = rowValue({}, QStringLiteral("DBText5"), QStringLiteral("Number of databas"), this);
     CardStatus1 = rowValue({}, QStringLiteral("CardStatus1"), QStringLiteral("Card status"), this);
+    // "card register unreadable: ..." names a file and a cause: it wraps instead of widening the window.
+    CardStatus1->setWordWrap(true);
+    CardStatus1->setMaximumWidth(320);
 
     const QList<std::pair<QString, QLabel *>> rows{
         {QStringLiteral("Name......................................."), DBText1},

@@ -1,6 +1,5 @@
 #include "issuing/ReaderCardIssuer.h"
 
-#include "card/CardWriter.h"
 #include "issuing/IssueCard.h"
 #include "issuing/IssueRecorder.h"
 #include "issuing/IssuingChecks.h"
@@ -80,7 +79,7 @@ void ReaderCardIssuer::Button12Click()
             ConfigurationCardSystemCode(ConfigurationMode::ChangeSystemCode, m_state.SystemCode, oldCode);
         mode = QStringLiteral("Change system code");
     }
-    if (!cardSystemCode || !IssueCard(m_writer, *cardSystemCode, 0, 0, *payload) || !m_recorder)
+    if (!cardSystemCode)
         return;
     CardRecord card;
     card.kind = CardKind::ReaderCard;
@@ -90,7 +89,7 @@ void ReaderCardIssuer::Button12Click()
     card.relayTime = settings.relayTime;
     card.flags = (*payload)[kFlagsByte];
     card.mode = mode;
-    m_recorder->CardWritten(card, m_writer.lastVerification());
+    (void)IssueCard(m_writer, m_recorder, card, *payload); // nothing follows a configuration card
 }
 
 void ReaderCardIssuer::RadioButton1Click()

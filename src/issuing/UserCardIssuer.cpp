@@ -1,15 +1,17 @@
 #include "issuing/UserCardIssuer.h"
 
-#include "card/CardWriter.h"
 #include "issuing/GroupRights.h"
 #include "issuing/IssueCard.h"
 #include "issuing/IssueRecorder.h"
 #include "issuing/IssuingChecks.h"
 #include "issuing/UserCardPayload.h"
+#include "platform/base/PlatformError.h"
 #include "platform/dbase/Table.h"
+#include "platform/ui/MessageBox.h"
 #include "state/ProgramState.h"
 
 #include <QCheckBox>
+#include <algorithm>
 
 UserCardIssuer::UserCardIssuer(ProgramState &state, CardWriter &writer, Table &users, Table &groups,
                                QCheckBox &CBox2, IssueRecorder *recorder)
@@ -25,8 +27,22 @@ void UserCardIssuer::Button4Click()
     if (!CardNumberFits(number))
         return;
     const bool duplicate = m_duplicate.isChecked();
-    const std::optional<int> index =
-        UserCardIndex(m_users.fieldByName(QStringLiteral("INDEX")).asInteger(), duplicate);
+    qint64 storedIndex = m_users.fieldByName(QStringLiteral("INDEX")).asInteger();
+    if (duplicate && m_recorder) {
+        // Above every index already issued for this code, so that neither a restore nor an edit of
+        // INDEX gives a lost card's code again.
+        std::optional<int> highest;
+        try {
+            highest = m_recorder->highestIndex(m_state.SystemCode, static_cast<int32_t>(number));
+        } catch (const PlatformError &error) {
+            // Its record could not be appended either.
+            ShowErrorBox(QStringLiteral("The card was not written: the card register cannot record it. %1")
+                             .arg(WithFullStop(error.message())));
+            return;
+        }
+        storedIndex = std::max<qint64>(storedIndex, highest.value_or(0));
+    }
+    const std::optional<int> index = UserCardIndex(storedIndex, duplicate);
     if (!index) {
         ShowOverflowMessage();
         return;
@@ -34,25 +50,21 @@ void UserCardIssuer::Button4Click()
     const QString group = m_users.fieldByName(QStringLiteral("GROUP")).asString();
     const std::optional<ReaderRights> rights =
         group == kLackOfAssignment ? std::nullopt : FindGroupRights(m_groups, group);
-
     const CardPayload payload = UserCardPayload(group, rights);
-    if (!IssueCard(m_writer, m_state.SystemCode, static_cast<int32_t>(number), *index, payload))
-        return; // the same user stays current, the index unraised, for the card to be written again
 
-    if (m_recorder) {
-        CardRecord card;
-        card.kind = duplicate ? CardKind::Duplicate : CardKind::UserCard;
-        card.systemCode = m_state.SystemCode;
-        card.cardNumber = static_cast<int32_t>(number);
-        card.index = *index;
-        card.holderNumber = number;
-        card.surname = m_users.fieldByName(QStringLiteral("SURNAME")).asString();
-        card.name = m_users.fieldByName(QStringLiteral("NAME")).asString();
-        card.group = group;
-        const RightsBytes written = RightsOfPayload(payload);
-        card.rights = QByteArray(reinterpret_cast<const char *>(written.data()), qsizetype(written.size()));
-        m_recorder->CardWritten(card, m_writer.lastVerification());
-    }
+    CardRecord card;
+    card.kind = duplicate ? CardKind::Duplicate : CardKind::UserCard;
+    card.systemCode = m_state.SystemCode;
+    card.cardNumber = static_cast<int32_t>(number);
+    card.index = *index;
+    card.holderNumber = number;
+    card.surname = m_users.fieldByName(QStringLiteral("SURNAME")).asString();
+    card.name = m_users.fieldByName(QStringLiteral("NAME")).asString();
+    card.group = group;
+    const RightsBytes written = RightsOfPayload(payload);
+    card.rights = QByteArray(reinterpret_cast<const char *>(written.data()), qsizetype(written.size()));
+    if (!IssueCard(m_writer, m_recorder, card, payload))
+        return; // the same user stays current, the index unraised, for the card to be written again
 
     // The raised index is stored only now that its card is written; the note stays.
     if (duplicate) {

@@ -7,9 +7,10 @@ class QCheckBox;
 class Table;
 
 // "Program" on the Users page: writes the current user's card with the rights of the user's group
-// and, with " Duplicate card" set, a duplicate with the next index, stored in INDEX once the card
-// is written. Each card written is recorded (when a recorder is given) before the users table moves
-// on to the next user.
+// and, with " Duplicate card" set, a duplicate with the next index (above INDEX and every index the
+// register holds for the code), stored in INDEX once the card is written. Each card is recorded
+// (when a recorder is given) from before its first frame; only a card written and not found wrong
+// moves the users table on to the next user.
 class UserCardIssuer {
 public:
     UserCardIssuer(ProgramState &state, CardWriter &writer, Table &users, Table &groups, QCheckBox &CBox2,

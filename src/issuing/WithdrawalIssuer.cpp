@@ -1,6 +1,5 @@
 #include "issuing/WithdrawalIssuer.h"
 
-#include "card/CardWriter.h"
 #include "issuing/IssueCard.h"
 #include "issuing/IssueRecorder.h"
 #include "issuing/IssuingChecks.h"
@@ -27,9 +26,6 @@ void WithdrawalIssuer::Button3Click()
         ShowOverflowMessage();
         return;
     }
-    if (!IssueCard(m_writer, m_state.SystemCode, static_cast<int32_t>(number), *index, NoRightsPayload()) ||
-        !m_recorder)
-        return;
     CardRecord card;
     card.kind = CardKind::Withdrawal;
     card.systemCode = m_state.SystemCode;
@@ -38,5 +34,5 @@ void WithdrawalIssuer::Button3Click()
     card.holderNumber = number;
     card.surname = m_users.fieldByName(QStringLiteral("SURNAME")).asString();
     card.name = m_users.fieldByName(QStringLiteral("NAME")).asString();
-    m_recorder->CardWritten(card, m_writer.lastVerification());
+    (void)IssueCard(m_writer, m_recorder, card, NoRightsPayload()); // the same user stays current either way
 }

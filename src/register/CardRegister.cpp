@@ -2,16 +2,18 @@
 
 #include "platform/base/PlatformError.h"
 #include "platform/dbase/DbfFile.h"
+#include "platform/dbase/FieldCodec.h"
 #include "platform/dbase/FileWriter.h"
 #include "platform/dbase/HeaderOnlyAppend.h"
 #include "platform/dbase/TableCreator.h"
 #include "platform/registry/AtomicFile.h"
-#include "register/CardRegisterSnapshot.h"
 #include "register/CardRegisterTable.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -25,6 +27,13 @@ void requireUndamaged(const dbf::DbfFile &file)
             throw PlatformError(
                 QStringLiteral("%1 is damaged: %2.").arg(cardregister::FileName, finding.text));
     }
+}
+
+// No register yet: no file, or an empty one (no byte of it was ever written, so none can be lost).
+bool notMadeYet(const QString &path)
+{
+    const QFileInfo info(path);
+    return !info.exists() || (info.isFile() && info.size() == 0);
 }
 
 } // namespace
@@ -91,8 +100,10 @@ void CardRegister::moveToPresentLayout() const
 
 int CardRegister::append(const CardRecord &card)
 {
-    if (!QFileInfo::exists(m_path))
+    if (notMadeYet(m_path)) {
+        QFile::remove(m_path);
         create();
+    }
     const auto appendOnce = [&] {
         return dbf::appendReadingHeaderOnly(
             m_path,
@@ -129,7 +140,7 @@ void CardRegister::complete(int row, const CardRecord &card)
 QList<CardRecord> CardRegister::settleUnfinished()
 {
     QList<CardRecord> unfinished;
-    if (!QFileInfo::exists(m_path))
+    if (notMadeYet(m_path))
         return unfinished;
     // One write at a time is ever under way, so records left being written can only end the file.
     dbf::DbfFile file(m_path);
@@ -160,7 +171,7 @@ QList<CardRecord> CardRegister::settleUnfinished()
 
 QList<CardRecord> CardRegister::readAll() const
 {
-    if (!QFileInfo::exists(m_path))
+    if (notMadeYet(m_path))
         return {};
     dbf::DbfFile file(m_path);
     file.open(dbf::DbfFile::Mode::ReadOnly);
@@ -180,9 +191,36 @@ QList<CardRecord> CardRegister::readAll() const
 std::optional<int> CardRegister::highestIndex(int32_t systemCode, int32_t cardNumber) const
 {
     std::optional<int> highest;
-    for (const CardRecord &card : CardRegisterSnapshot::read(m_path).cardsOfHolder(systemCode, cardNumber)) {
-        if (card.kind != CardKind::ReaderCard && card.cardNumber == cardNumber)
-            highest = std::max(highest.value_or(card.index), card.index);
+    if (notMadeYet(m_path))
+        return highest;
+    // One pass in pieces, the card number compared as stored and only its cards decoded.
+    dbf::DbfFile file(m_path);
+    file.open(dbf::DbfFile::Mode::Scan);
+    requireUndamaged(file);
+    const dbf::DbfHeader &header = file.header();
+    cardregister::requireRegisterFields(header, cardregister::FileName);
+    const dbf::FieldDef *number = nullptr;
+    for (const dbf::FieldDef &field : header.fields) {
+        if (field.name.compare(QLatin1String("CARD_NR"), Qt::CaseInsensitive) == 0)
+            number = &field;
+    }
+    const dbf::codec::Encoded wanted = dbf::codec::encodeInteger(cardNumber, *number);
+    if (!wanted.error.isEmpty())
+        return highest; // no card can carry it
+    cardregister::RecordDecoder decoder(header, cardregister::FileName);
+    constexpr int kRowsAtOnce = 4096;
+    QByteArray rows;
+    for (int first = 0; first < file.rowCount(); first += kRowsAtOnce) {
+        const int count = file.readRows(first, kRowsAtOnce, rows);
+        for (int i = 0; i < count; ++i) {
+            const char *record = rows.constData() + qsizetype(i) * header.recordLength;
+            if (*record == '*' ||
+                memcmp(record + number->offset, wanted.bytes.constData(), size_t(number->length)) != 0)
+                continue;
+            const CardRecord card = decoder.decode(record, first + i + 1);
+            if (card.kind != CardKind::ReaderCard && card.systemCode == systemCode)
+                highest = std::max(highest.value_or(card.index), card.index);
+        }
     }
     return highest;
 }

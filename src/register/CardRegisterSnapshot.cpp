@@ -49,8 +49,9 @@ CardRegisterSnapshot &CardRegisterSnapshot::operator=(CardRegisterSnapshot &&) n
 CardRegisterSnapshot CardRegisterSnapshot::read(const QString &path)
 {
     CardRegisterSnapshot snapshot;
-    if (!QFileInfo::exists(path))
-        return snapshot;
+    const QFileInfo info(path);
+    if (!info.exists() || (info.isFile() && info.size() == 0))
+        return snapshot; // not made yet
     const QString fileName = QFileInfo(path).fileName();
     auto file = std::make_unique<dbf::DbfFile>(path);
     file->open(dbf::DbfFile::Mode::ReadOnly);

@@ -25,8 +25,8 @@ public:
     CardRegisterSnapshot(CardRegisterSnapshot &&) noexcept;
     CardRegisterSnapshot &operator=(CardRegisterSnapshot &&) noexcept;
 
-    // Reads the register at path: empty when it is not made yet; throws PlatformError when it is
-    // damaged or cannot be read.
+    // Reads the register at path: empty when it is not made yet (no file, or an empty one); throws
+    // PlatformError when it is damaged or cannot be read.
     static CardRegisterSnapshot read(const QString &path);
 
     int size() const { return int(m_rows.size()); }

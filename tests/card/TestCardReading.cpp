@@ -352,8 +352,9 @@ private slots:
         QCOMPARE(reading.form4.CardStatus1->text(), status);
     }
 
-    // A register that cannot be read is reported; the read shows the card's user all the same.
-    void unreadableRegisterLeavesTheStatusEmpty()
+    // A register that cannot be read is told on the status row; the read shows the card's user all the
+    // same.
+    void unreadableRegisterIsToldOnTheStatusRow()
     {
         PauseRecorder pauses;
         MessageRecorder messages;
@@ -364,12 +365,13 @@ private slots:
         });
         reading.form4.CardStatus1->setText(QStringLiteral("current card")); // of an earlier card
         reading.readCard(answerOf(123456, 2, 2));
-        QCOMPARE(messages.boxes.size(), 1);
-        QVERIFY(messages.boxes[0].text.startsWith(QStringLiteral("karty.dbf is damaged")));
+        QVERIFY(messages.boxes.isEmpty());
         QVERIFY(reading.form4.isVisible());
         QCOMPARE(reading.form4.DBText5->text(), QStringLiteral("2"));
         QCOMPARE(reading.form4.Label1->text(), QStringLiteral("2"));
-        QCOMPARE(reading.form4.CardStatus1->text(), QString());
+        QCOMPARE(reading.form4.CardStatus1->text(),
+                 QStringLiteral("card register unreadable: karty.dbf is damaged: the file is 31 bytes long, "
+                                "shorter than a table header."));
         QVERIFY(!reading.form3.isVisible());
     }
 

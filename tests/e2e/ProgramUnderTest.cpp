@@ -34,7 +34,7 @@ void clickRow(DBGrid *grid, int row)
 }
 } // namespace
 
-ProgramUnderTest::ProgramUnderTest()
+ProgramUnderTest::ProgramUnderTest(const std::function<void(const QString &folder)> &prepareFolder)
     : m_hadConfigHome(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")),
       m_previousConfigHome(qgetenv("XDG_CONFIG_HOME"))
 {
@@ -50,7 +50,10 @@ ProgramUnderTest::ProgramUnderTest()
               "\"sys_nr2\"=\"1\"\n\"admin\"=\"A\"\n\"admin2\"=\"U\"\n\"COM1\"=\"" +
               sim.devicePath().toLocal8Bit() + "\"\n");
     key.close();
-    schemas::createProgramTables(m_workingDirectory.path());
+    if (prepareFolder)
+        prepareFolder(m_workingDirectory.path());
+    else
+        schemas::createProgramTables(m_workingDirectory.path());
 
     // As the program entry does it.
     m_store = std::make_unique<RegFileSettingsStore>(RegFileSettingsStore::defaultFolder());
@@ -185,6 +188,13 @@ bool ProgramUnderTest::read()
     click(m_form1->usersPage->Button2);
     // The third tick of Timer1 ends the read and hides the progress window.
     return QTest::qWaitFor([this] { return !m_form1->Timer1->isActive() && !m_form3->isVisible(); }, 5000);
+}
+
+CardRegisterWindow *ProgramUnderTest::openCardRegister()
+{
+    m_form1->CardRegister1->trigger();
+    QCoreApplication::processEvents();
+    return m_form1->cardRegisterWindow;
 }
 
 QStringList ProgramUnderTest::takeMessages()

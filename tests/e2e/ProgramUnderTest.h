@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 class QAbstractButton;
@@ -26,7 +27,9 @@ class TForm4;
 // belong to.
 class ProgramUnderTest {
 public:
-    ProgramUnderTest();
+    // prepareFolder, when given, makes the working directory's files in place of the three empty
+    // tables (it runs before the program starts).
+    explicit ProgramUnderTest(const std::function<void(const QString &folder)> &prepareFolder = {});
     ~ProgramUnderTest();
     ProgramUnderTest(const ProgramUnderTest &) = delete;
     ProgramUnderTest &operator=(const ProgramUnderTest &) = delete;
@@ -59,6 +62,8 @@ public:
     void withdraw();
     // Users page: presses "Read" and waits until the read has ended.
     bool read();
+    // "Tools" > "Card register...": the window, shown.
+    class CardRegisterWindow *openCardRegister();
 
     // The simulator's door reader n and the card on the programmer.
     QString present(int reader) { return sim.command(QStringLiteral("present %1").arg(reader)); }

@@ -10,9 +10,17 @@
 #include "platform/dbcontrols/DBEdit.h"
 #include "records/ReadersPage.h"
 #include "records/UsersPage.h"
+#include "card/CardCode.h"
+#include "platform/dbase/TableCreator.h"
 #include "register/CardRegister.h"
+#include "register/CardRegisterFixture.h"
+#include "register/CardRegisterWindow.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <unistd.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +34,50 @@ const QString DifferentSystem =
     QStringLiteral("Searching result: Comes from different system cards or lack card.");
 const QString ConfigurationCard = QStringLiteral("Searching result: Configurational card");
 const QString SystemCodeRecorded = QStringLiteral("Konfiguration: System code was recorded");
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+// User 4321, Nowak Anna, in the group "Staff" (reader 10), stored before the program opens the tables.
+void addUser4321(const QString &folder)
+{
+    Table groups(QDir(folder).filePath(QStringLiteral("grupa.dbf")));
+    groups.open();
+    groups.insert();
+    groups.fieldByName(QStringLiteral("ID_GRUPY")).setAsInteger(1);
+    groups.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Staff"));
+    groups.fieldByName(QStringLiteral("P10")).setAsBoolean(true);
+    groups.post();
+    Table users(QDir(folder).filePath(QStringLiteral("osoby.dbf")));
+    users.open();
+    users.insert();
+    users.fieldByName(QStringLiteral("NUMBER")).setAsInteger(4321);
+    users.fieldByName(QStringLiteral("SURNAME")).setAsString(QStringLiteral("Nowak"));
+    users.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Anna"));
+    users.fieldByName(QStringLiteral("GROUP")).setAsString(QStringLiteral("Staff"));
+    users.fieldByName(QStringLiteral("INDEX")).setAsInteger(0);
+    users.post();
+}
+
+// The image of a card of user 4321 (system code 1, index 0), as the simulator loads it.
+void writeCardImageOf4321(const QString &path)
+{
+    QByteArray image(32, '\0');
+    const CodeFrame frame = EncodeCodeFrame(MakeCardCode(1, 4321, 0));
+    for (int i = 0; i < 8; ++i)
+        image[4 + i] = char(frame[size_t(i)]);
+    writeBytes(path, image);
+}
 } // namespace
 
 class TestCardsEndToEnd : public QObject {
@@ -174,11 +226,11 @@ private slots:
         QTest::addColumn<QString>("setUp"); // simulator commands before Kowal's card is written
         QTest::addColumn<int>("verification");
         QTest::addColumn<QString>("codeRead");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("message"); // empty: the card was written and the next user is current
         const QString noAnswer =
             QStringLiteral("Verification: No card answered after the write: the card was not "
-                           "verified. Hold the card still on the programmer and write it "
-                           "again.");
+                           "verified. Hold the card still on the programmer. Write the card of Kowal "
+                           "(1) again.");
         QTest::newRow("off") << false << QString() << int(Verification::NotVerified) << QString()
                              << QString();
         QTest::newRow("verified") << true << QString() << int(Verification::Verified) << QString()
@@ -189,8 +241,8 @@ private slots:
         QTest::newRow("card of another code that did not take the data")
             << true << "load lis.img;drop-writes 6" << int(Verification::OtherCode) << "1/2/0"
             << "Verification: The card answered with another code: the card did not take the data. Hold the "
-               "card still on the programmer and write it again.\n\nCode read (system code/card "
-               "number/index): 1/2/0";
+               "card still on the programmer. Write the card of Kowal (1) again.\n\nCode read (system "
+               "code/card number/index): 1/2/0";
     }
     void verificationAfterWriting()
     {
@@ -235,8 +287,9 @@ private slots:
             QVERIFY2(gap >= 440 && gap < 800, qPrintable(QString::number(gap)));
         }
         QVERIFY(!program.form3().isVisible());
+        // A card found wrong keeps its holder current, for the card to be written again.
         QCOMPARE(program.form1().Table1->fieldByName(QStringLiteral("SURNAME")).asString(),
-                 QStringLiteral("Lis"));
+                 message.isEmpty() ? QStringLiteral("Lis") : QStringLiteral("Kowal"));
 
         const QList<CardRecord> records = CardRegister(program.form1().workingDirectory()).readAll();
         QCOMPARE(records.size(), 2);
@@ -247,6 +300,7 @@ private slots:
         QCOMPARE(records[1].role, QStringLiteral("User"));
         QCOMPARE(int(records[1].verification), verification);
         QCOMPARE(records[1].codeRead, codeRead);
+        QCOMPARE(records[1].outcome, message.isEmpty() ? CardOutcome::Written : CardOutcome::Failed);
     }
 
     // The programmer goes away in the middle of a duplicate's write: the operator is told, the
@@ -280,7 +334,9 @@ private slots:
 
         const QStringList messages = program.takeMessages();
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages[0].contains(QLatin1String("not written completely")), qPrintable(messages[0]));
+        QVERIFY2(messages[0].contains(QLatin1String("not written completely")) &&
+                     messages[0].endsWith(QLatin1String("Write the card of Kowal (1) again.")),
+                 qPrintable(messages[0]));
         QCOMPARE(program.state.Connected, 0);
         Table &users = *program.form1().Table1;
         QCOMPARE(users.fieldByName(QStringLiteral("SURNAME")).asString(), QStringLiteral("Kowal"));
@@ -288,6 +344,114 @@ private slots:
         QCOMPARE(users.state(), Table::State::Browse);
         QCOMPARE(program.form1().usersPage->DBEdit5->text(), QStringLiteral("0"));
         QVERIFY(!program.form3().isVisible());
+        const QList<CardRecord> records = CardRegister(program.form1().workingDirectory()).readAll();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records[0].index, 1);
+        QCOMPARE(records[0].outcome, CardOutcome::Failed);
+    }
+
+    // A site's folder as an earlier release left it (the three tables "dorvane-tables create" makes),
+    // and registers that another program damaged: "Read" shows the card as always with what the
+    // register can say, the register's window opens, and a write stops before its first frame only
+    // when the register cannot take the card's record.
+    void everyCardWorkStandsOnAnyRegister_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("readStatus");
+        QTest::addColumn<QString>("windowCount");
+        QTest::addColumn<bool>("writes");
+        const QString unreadable = QStringLiteral("card register unreadable: ");
+        QTest::newRow("three tables only")
+            << "none" << "not in the card register" << "0 of 0 cards" << true;
+        QTest::newRow("empty file") << "empty" << "not in the card register" << "0 of 0 cards" << true;
+        QTest::newRow("damaged header")
+            << "damaged" << unreadable + "karty.dbf is damaged: the file is 20 bytes long, shorter than a table header."
+            << unreadable + "karty.dbf is damaged: the file is 20 bytes long, shorter than a table header." << false;
+        QTest::newRow("another layout")
+            << "other" << unreadable + "karty.dbf is damaged: it has 1 fields where the card register keeps 20."
+            << unreadable + "karty.dbf is damaged: it has 1 fields where the card register keeps 20." << false;
+        QTest::newRow("unreadable") << "folder" << unreadable << unreadable << false;
+        QTest::newRow("no permission") << "mode 000" << unreadable << unreadable << false;
+        QTest::newRow("older layout") << "older" << "current card" << "1 of 1 cards" << true;
+    }
+    void everyCardWorkStandsOnAnyRegister()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, readStatus);
+        QFETCH(QString, windowCount);
+        QFETCH(bool, writes);
+        if (state == QLatin1String("mode 000") && ::geteuid() == 0)
+            QSKIP("every file opens for root");
+        ProgramUnderTest program([&](const QString &folder) {
+            QProcess tables;
+            tables.start(QDir(QStringLiteral(DORVANE_BIN_DIR)).filePath(QStringLiteral("dorvane-tables")),
+                         {QStringLiteral("create"), folder});
+            QVERIFY(tables.waitForFinished(10000) && tables.exitCode() == 0);
+            addUser4321(folder);
+            const QString path = QDir(folder).filePath(QStringLiteral("karty.dbf"));
+            if (state == QLatin1String("empty"))
+                writeBytes(path, {});
+            if (state == QLatin1String("damaged"))
+                writeBytes(path, QByteArray(20, 'x'));
+            if (state == QLatin1String("other"))
+                dbf::createTable(path, {{QStringLiteral("NUMBER"), dbf::FieldType::Numeric, 5, 0, 0}});
+            if (state == QLatin1String("folder"))
+                QVERIFY(QDir().mkdir(path));
+            if (state == QLatin1String("mode 000")) {
+                writeBytes(path, QByteArray(20, 'x'));
+                QFile::setPermissions(path, {});
+            }
+            if (state == QLatin1String("older")) {
+                CardRegister cards(folder);
+                CardRecord card;
+                card.when = QDateTime::currentDateTime().addDays(-400);
+                card.systemCode = 1;
+                card.cardNumber = card.holderNumber = 4321;
+                card.surname = QStringLiteral("Nowak");
+                cards.append(card);
+                writeBytes(path, olderRegisterLayout(readBytes(path)));
+            }
+        });
+        QVERIFY(program.started());
+        writeCardImageOf4321(program.sim.filePath(QStringLiteral("4321.img")));
+        QCOMPARE(program.loadCard(QStringLiteral("4321.img")), QStringLiteral("ok load"));
+        program.logInAndConnect(QStringLiteral("A"));
+        QVERIFY(program.takeMessages().isEmpty());
+
+        QVERIFY(program.read());
+        QVERIFY(program.takeMessages().isEmpty());
+        TForm4 &info = program.form4();
+        QVERIFY(info.isVisible());
+        QCOMPARE(info.DBText2->text(), QStringLiteral("Nowak"));
+        QVERIFY2(info.CardStatus1->text().startsWith(readStatus), qPrintable(info.CardStatus1->text()));
+        info.Button1->click();
+
+        CardRegisterWindow *window = program.openCardRegister();
+        QVERIFY(window && window->isVisible());
+        const QString count = window->findChild<QLabel *>(QStringLiteral("CardCount"))->text();
+        QVERIFY2(count.startsWith(windowCount), qPrintable(count));
+        window->close();
+
+        const qsizetype framesBefore = program.sim.loggedFrames().size();
+        program.program(true);
+        const QStringList messages = program.takeMessages();
+        Table &users = *program.form1().Table1;
+        if (writes) {
+            QCOMPARE(messages, QStringList());
+            QTRY_COMPARE(program.sim.loggedFrames().size(), framesBefore + 6);
+            const QList<CardRecord> records = CardRegister(program.form1().workingDirectory()).readAll();
+            QCOMPARE(records.last().index, 1);
+            QCOMPARE(records.last().outcome, CardOutcome::Written);
+            QCOMPARE(users.fieldByName(QStringLiteral("INDEX")).asInteger(), 1);
+        } else {
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages[0].contains(
+                         QLatin1String("The card was not written: the card register cannot record it. ")),
+                     qPrintable(messages[0]));
+            QCOMPARE(program.sim.loggedFrames().size(), framesBefore);
+            QCOMPARE(users.fieldByName(QStringLiteral("INDEX")).asInteger(), 0);
+        }
+        QCOMPARE(users.fieldByName(QStringLiteral("NUMBER")).asInteger(), 4321);
     }
 };
 

@@ -1,15 +1,19 @@
 #include "IssuingFixture.h"
 
 #include "DoorReader.h"
+#include "TableFixture.h"
 #include "card/CardPassword.h"
 #include "common/TestSupport.h"
 #include "platform/base/Pause.h"
 #include "platform/base/PlatformError.h"
 #include "platform/dbase/FileWriter.h"
+#include "platform/dbase/TableCreator.h"
 #include "platform/dbcontrols/DBGrid.h"
 #include "register/CardRegisterFixture.h"
 
 #include <QAbstractItemView>
+#include <QDir>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QTest>
 #include <utility>
@@ -17,7 +21,6 @@
 Q_DECLARE_METATYPE(UserRecord)
 Q_DECLARE_METATYPE(ReaderRecord)
 Q_DECLARE_METATYPE(CardRecord)
-Q_DECLARE_METATYPE(VerificationResult)
 
 namespace {
 const QByteArray kNoRights = "00 00 00 A5 00 00 00 A5 00 00 00 A5 00 00 00 A5";
@@ -313,8 +316,9 @@ private slots:
         QCOMPARE(indexes, duplicate ? QList<int>({1, 0, 2}) : QList<int>({0, 0, 0}));
     }
 
-    // A link lost during the write (the port's close event stores 0 into Connected) is told, and
-    // nothing of the card is stored: the user stays current with the old index.
+    // A link lost during the write (the port's close event stores 0 into Connected) is told with whose
+    // card to write again, and the register keeps the attempt as failed: the user stays current with
+    // the old index.
     void lostLinkIsToldAndStoresNothing_data() { addCardButtonRows(); }
     void lostLinkIsToldAndStoresNothing()
     {
@@ -334,14 +338,21 @@ private slots:
 
         QCOMPARE(messages.boxes.size(), 1);
         QCOMPARE(messages.boxes[0].caption, QStringLiteral("No connection"));
-        QVERIFY2(messages.boxes[0].text.contains(QLatin1String("not written completely")),
-                 qPrintable(messages.boxes[0].text));
+        const bool readerCard = button == QLatin1String("Button12");
+        QCOMPARE(messages.boxes[0].text,
+                 QStringLiteral("The connection to the programmer was lost during the write: the card was not "
+                                "written completely. Connect again. ") +
+                     (readerCard ? QStringLiteral("Write the configuration card of reader 1 again.")
+                                 : QStringLiteral("Write the card of Surname 7 (7) again.")));
         QCOMPARE(f.trace.size(), 6); // traced all the same; the frames after the loss were not sent
         QCOMPARE(f.currentUserNumber(), 7);
         QCOMPARE(f.storedUsers()[0].index, 3);
         QCOMPARE(f.users->state(), Table::State::Browse);
         QVERIFY(!f.form3.isVisible());
-        QVERIFY(f.cardRegister->readAll().isEmpty());
+        const QList<CardRecord> records = f.cardRegister->readAll();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records[0].outcome, CardOutcome::Failed);
+        QCOMPARE(records[0].index, readerCard ? 0 : button == QLatin1String("Button4") ? 4 : 3);
     }
 
     // ---- The card register
@@ -413,110 +424,197 @@ private slots:
         QCOMPARE(differences(found, expected), QString());
     }
 
-    // The register cannot be written: the box comes after the card, which counts as written (the
-    // raised index stored, the next user current), and the next card tries the register again.
-    void registerFailureIsToldAndTheCardCounts()
+    // A register that cannot take the card's record is found before the first frame: nothing is sent,
+    // the box says why, and nothing of the card is stored. Once it can, the same press writes.
+    void registerThatCannotRecordStopsTheWrite_data()
     {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("cause");
+        for (const char *button : {"Button4", "Button3", "Button12"}) {
+            QTest::addRow("%s, full disk", button)
+                << button << "full disk" << "Cannot write to karty.dbf: No space left on device.";
+            QTest::addRow("%s, damaged header", button)
+                << button << "damaged header"
+                << "karty.dbf is damaged: the file is 20 bytes long, shorter than a table header.";
+            QTest::addRow("%s, another table", button)
+                << button << "another table"
+                << "karty.dbf is damaged: it has 1 fields where the card register keeps 20.";
+            QTest::addRow("%s, unreadable", button)
+                << button << "folder" << "directory."; // "Is a directory" or "file to open is a directory"
+        }
+    }
+    void registerThatCannotRecordStopsTheWrite()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, state);
+        QFETCH(QString, cause);
         MessageRecorder messages;
         PauseRecorder pauses;
-        IssuingFixture f({{7, "Staff", 3}, {8, "Staff", 0}}, kGroups);
+        IssuingFixture f({{7, "Staff", 3}, {8, "Staff", 0}}, kGroups, {{1, 2, false, false}});
         f.usersPage->CBox2->setChecked(true);
         FullDisk fullDisk;
-        f.cardRegister->setFileWriter(&fullDisk);
+        const QString path = f.cardRegister->filePath();
+        if (state == QLatin1String("full disk"))
+            f.cardRegister->setFileWriter(&fullDisk);
+        if (state == QLatin1String("damaged header"))
+            writeFileBytes(path, QByteArray(20, 'x'));
+        if (state == QLatin1String("another table"))
+            dbf::createTable(path, {{QStringLiteral("NUMBER"), dbf::FieldType::Numeric, 5, 0, 0}});
+        if (state == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path)); // opens for no one, whatever the user's rights
+        const QByteArray before = QFileInfo(path).isFile() ? fileBytes(path) : QByteArray();
+        auto *pressed = button == QLatin1String("Button12") ? f.readersPage->Button12
+                                                            : f.usersPage->findChild<QPushButton *>(button);
 
-        click(f.usersPage->Button4);
+        click(pressed);
 
         QCOMPARE(messages.boxes.size(), 1);
         QCOMPARE(messages.boxes[0].icon, QMessageBox::Critical);
-        QCOMPARE(messages.boxes[0].text,
-                 QStringLiteral("The card was written, but the card register could not "
-                                "record it: Cannot write to karty.dbf: No space left on "
-                                "device."));
-        QCOMPARE(pauses.pauses.size(), 6);
-        QCOMPARE(f.storedUsers()[0].index, 4);
-        QCOMPARE(f.currentUserNumber(), 8);
+        const QString text = messages.boxes[0].text;
+        const QString start = QStringLiteral("The card was not written: the card register cannot record it. ");
+        QVERIFY2(text.startsWith(start) && text.contains(QLatin1String("karty.dbf")) && text.endsWith(cause),
+                 qPrintable(text));
+        QVERIFY(f.trace.isEmpty());
+        QVERIFY(pauses.pauses.isEmpty());
+        QCOMPARE(f.storedUsers()[0].index, 3);
+        QCOMPARE(f.currentUserNumber(), 7);
         QCOMPARE(f.users->state(), Table::State::Browse);
+        if (before.isEmpty())
+            QVERIFY(state == QLatin1String("folder") || f.cardRegister->readAll().isEmpty());
+        else
+            QCOMPARE(fileBytes(path), before); // left as it was
 
-        f.cardRegister->setFileWriter(nullptr);
-        click(f.usersPage->Button4);
-        QCOMPARE(messages.boxes.size(), 1);
-        const QList<CardRecord> records = f.cardRegister->readAll();
-        QCOMPARE(records.size(), 1);
-        QCOMPARE(records[0].cardNumber, 8);
+        if (state == QLatin1String("full disk")) {
+            f.cardRegister->setFileWriter(nullptr);
+            click(pressed);
+            QCOMPARE(messages.boxes.size(), 1);
+            QCOMPARE(f.trace.size(), 6);
+            QCOMPARE(f.cardRegister->readAll().size(), 1);
+        }
     }
 
-    // No card on the programmer after the write: told, recorded as such, and the duplicate keeps the
-    // index it was written with, since the card may have taken part of it.
-    void failedVerificationIsToldAndTheIndexStaysRaised()
+    // A card that the read after the write found wrong, of every kind: the box names whose card to
+    // write again, the register keeps the attempt as failed, a duplicate's INDEX is not raised and the
+    // same record stays current.
+    void failedVerificationKeepsTheSameRecord_data() { addCardButtonRows(); }
+    void failedVerificationKeepsTheSameRecord()
     {
+        QFETCH(QString, button);
         MessageRecorder messages;
         PauseRecorder pauses;
-        IssuingFixture f({{7, "Staff", 3}, {8, "Staff", 0}}, kGroups);
+        IssuingFixture f({{7, "Staff", 3}, {8, "Staff", 0}}, kGroups,
+                         {{1, 2, false, false}, {2, 2, false, false}});
         f.state.VerifyCards = true;
         f.usersPage->CBox2->setChecked(true);
+        const bool readerCard = button == QLatin1String("Button12");
+        auto *pressed = readerCard ? f.readersPage->Button12 : f.usersPage->findChild<QPushButton *>(button);
 
-        click(f.usersPage->Button4);
+        click(pressed); // nothing answers on the closed port: no card
 
         QCOMPARE(pauses.pauses, (QList<int>{150, 150, 200, 200, 200, 200, 250, 100, 100, 100}));
         QCOMPARE(f.trace.size(), 8);
         QCOMPARE(messages.boxes.size(), 1);
         QCOMPARE(messages.boxes[0].caption, QStringLiteral("Verification"));
-        QCOMPARE(messages.boxes[0].text, QStringLiteral("No card answered after the write: the card was not "
-                                                        "verified. Hold the card still on the programmer and "
-                                                        "write it again."));
-        QCOMPARE(f.storedUsers()[0].index, 4);
-        QCOMPARE(f.currentUserNumber(), 8);
+        QCOMPARE(messages.boxes[0].text,
+                 QStringLiteral("No card answered after the write: the card was not verified. Hold the card "
+                                "still on the programmer. ") +
+                     (readerCard ? QStringLiteral("Write the configuration card of reader 1 again.")
+                                 : QStringLiteral("Write the card of Surname 7 (7) again.")));
+        QCOMPARE(f.storedUsers()[0].index, 3);
+        QCOMPARE(f.currentUserNumber(), 7);
+        QCOMPARE(f.readers->recNo(), 1);
         const QList<CardRecord> records = f.cardRegister->readAll();
         QCOMPARE(records.size(), 1);
-        QCOMPARE(records[0].index, 4);
         QCOMPARE(records[0].verification, Verification::NoAnswer);
+        QCOMPARE(records[0].outcome, CardOutcome::Failed);
         QVERIFY(!f.form3.isVisible());
-    }
 
-    // What the recorder tells and keeps for each result of the read after the write.
-    void recorderTellsWhatTheReadFound_data()
-    {
-        QTest::addColumn<int>("verification"); // -1: not read back
-        QTest::addColumn<QString>("codeRead");
-        QTest::addColumn<QString>("box"); // empty: none
-        QTest::newRow("not read back") << -1 << QString() << QString();
-        QTest::newRow("verified") << int(Verification::Verified) << QString() << QString();
-        QTest::newRow("no answer") << int(Verification::NoAnswer) << QString()
-                                   << "No card answered after the write: the card was not verified. Hold the "
-                                      "card still on the programmer and write it again.";
-        QTest::newRow("another code")
-            << int(Verification::OtherCode) << "1/7/2"
-            << "The card answered with another code: the card did not take the data. "
-               "Hold the card still on the programmer and write it again.\n\nCode "
-               "read (system code/card number/index): 1/7/2";
-    }
-    void recorderTellsWhatTheReadFound()
-    {
-        QFETCH(int, verification);
-        QFETCH(QString, codeRead);
-        QFETCH(QString, box);
-        MessageRecorder messages;
-        QTemporaryDir dir;
-        CardRegister cards(dir.path());
-        IssueRecorder recorder(cards, [] { return QStringLiteral("User"); });
-        std::optional<VerificationResult> result;
-        if (verification >= 0)
-            result = VerificationResult{Verification(verification), codeRead};
-
-        recorder.CardWritten(userCard(2, CardKind::Duplicate), result);
-
-        QCOMPARE(messages.boxes.size(), box.isEmpty() ? 0 : 1);
-        if (!box.isEmpty()) {
-            QCOMPARE(messages.boxes[0].caption, QStringLiteral("Verification"));
-            QCOMPARE(messages.boxes[0].text, box);
+        // Verification off and the link holding: "Program" moves on as always.
+        f.state.VerifyCards = false;
+        click(pressed);
+        QCOMPARE(messages.boxes.size(), 1);
+        QCOMPARE(f.cardRegister->readAll().last().outcome, CardOutcome::Written);
+        if (button == QLatin1String("Button4")) {
+            QCOMPARE(f.currentUserNumber(), 8);
+            QCOMPARE(f.storedUsers()[0].index, 5); // above the failed attempt's 4, which a card may carry
         }
-        const QList<CardRecord> records = cards.readAll();
+    }
+
+    // The card is in the register from before its first frame: "being written" during the write,
+    // completed with its outcome after it.
+    void recordIsBeingWrittenDuringTheWrite_data() { addCardButtonRows(); }
+    void recordIsBeingWrittenDuringTheWrite()
+    {
+        QFETCH(QString, button);
+        MessageRecorder messages;
+        IssuingFixture f({{7, "Staff", 3}}, kGroups, {{1, 2, false, false}});
+        QList<int> recordsDuringWrite;
+        QList<CardOutcome> outcomesDuringWrite;
+        setPauseFunction([&](int) {
+            const QList<CardRecord> records = f.cardRegister->readAll();
+            recordsDuringWrite.append(int(records.size()));
+            outcomesDuringWrite.append(records.isEmpty() ? CardOutcome::Written : records[0].outcome);
+        });
+        click(button == QLatin1String("Button12") ? f.readersPage->Button12
+                                                  : f.usersPage->findChild<QPushButton *>(button));
+        setPauseFunction({});
+
+        QVERIFY(messages.boxes.isEmpty());
+        QCOMPARE(recordsDuringWrite, QList<int>(6, 1));
+        QCOMPARE(outcomesDuringWrite, QList<CardOutcome>(6, CardOutcome::BeingWritten));
+        const QList<CardRecord> records = f.cardRegister->readAll();
         QCOMPARE(records.size(), 1);
-        QCOMPARE(records[0].role, QStringLiteral("User"));
-        QCOMPARE(int(records[0].verification),
-                 verification < 0 ? int(Verification::NotVerified) : verification);
-        QCOMPARE(records[0].codeRead, codeRead);
+        QCOMPARE(records[0].outcome, CardOutcome::Written);
         QCOMPARE(records[0].when.time().msec(), 0);
+    }
+
+    // A duplicate takes one more than the larger of INDEX and the highest index the register holds
+    // for the code, whatever became of that card; at the 4-bit limit it is refused as always.
+    void duplicateIndexNeverGoesBack_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QList<int>>("recorded"); // indexes recorded for system code 1, card 7
+        QTest::addColumn<int>("written");         // -1: refused at the limit
+        QTest::newRow("no register") << 3 << QList<int>{} << 4;
+        QTest::newRow("INDEX restored below the register") << 1 << QList<int>{0, 1, 2, 3} << 4;
+        QTest::newRow("INDEX above the register") << 6 << QList<int>{0, 2} << 7;
+        QTest::newRow("register at 15, INDEX edited to 2") << 2 << QList<int>{15} << -1;
+        QTest::newRow("register at 14") << 2 << QList<int>{14} << 15;
+    }
+    void duplicateIndexNeverGoesBack()
+    {
+        QFETCH(int, stored);
+        QFETCH(QList<int>, recorded);
+        QFETCH(int, written);
+        MessageRecorder messages;
+        PauseRecorder pauses;
+        IssuingFixture f({{7, "Staff", stored}, {8, "Staff", 0}}, kGroups);
+        for (int index : recorded) {
+            CardRecord card = expectedUserCard(CardKind::Duplicate, 7, index, "Staff", "");
+            card.when = QDateTime::currentDateTime();
+            f.cardRegister->append(card);
+        }
+        // Another system's and another number's cards do not count.
+        CardRecord other = expectedUserCard(CardKind::Duplicate, 7, 15, "Staff", "");
+        other.systemCode = 2;
+        f.cardRegister->append(other);
+        f.cardRegister->append(expectedUserCard(CardKind::Duplicate, 8, 15, "Staff", ""));
+        f.usersPage->CBox2->setChecked(true);
+
+        click(f.usersPage->Button4);
+
+        if (written < 0) {
+            QCOMPARE(messages.boxes.size(), 1);
+            QCOMPARE(messages.boxes[0].caption, QStringLiteral("Overflow range"));
+            QVERIFY(f.trace.isEmpty());
+            QCOMPARE(f.storedUsers()[0].index, stored);
+            return;
+        }
+        QVERIFY(messages.boxes.isEmpty());
+        QVERIFY(f.writtenCard()->carriesCode(1, 7, written));
+        QCOMPARE(f.storedUsers()[0].index, written);
+        QCOMPARE(f.cardRegister->readAll().last().index, written);
     }
 
     // ---- "Delete withdrawal "

@@ -1,6 +1,7 @@
 #include "CardRegisterFixture.h"
 
 #include <QStringList>
+#include <QtEndian>
 
 CardRecord userCard(int index, CardKind kind)
 {
@@ -65,4 +66,18 @@ QString differences(const CardRecord &found, const CardRecord &expected)
     check("codeRead", found.codeRead, expected.codeRead);
     check("outcome", found.outcome, expected.outcome);
     return out.join(QStringLiteral(", "));
+}
+
+QByteArray olderRegisterLayout(const QByteArray &bytes)
+{
+    const int headerLength = qFromLittleEndian<quint16>(bytes.constData() + 8);
+    const int recordLength = qFromLittleEndian<quint16>(bytes.constData() + 10);
+    const quint32 count = qFromLittleEndian<quint32>(bytes.constData() + 4);
+    constexpr int kOutcomeLength = 15;
+    QByteArray older = bytes.left(headerLength - 33) + '\x0D';
+    qToLittleEndian<quint16>(quint16(headerLength - 32), older.data() + 8);
+    qToLittleEndian<quint16>(quint16(recordLength - kOutcomeLength), older.data() + 10);
+    for (quint32 row = 0; row < count; ++row)
+        older += bytes.mid(headerLength + qsizetype(row) * recordLength, recordLength - kOutcomeLength);
+    return older + '\x1A';
 }

@@ -48,22 +48,6 @@ CardRegister registerOfTwo(const QTemporaryDir &dir)
     return cards;
 }
 
-// The register as the program kept it before records carried their outcome: the same fields but
-// the last, each record without its last field's bytes.
-QByteArray olderLayout(const QByteArray &bytes)
-{
-    const int headerLength = qFromLittleEndian<quint16>(bytes.constData() + 8);
-    const int recordLength = qFromLittleEndian<quint16>(bytes.constData() + 10);
-    const quint32 count = qFromLittleEndian<quint32>(bytes.constData() + 4);
-    constexpr int kOutcomeLength = 15;
-    QByteArray older = bytes.left(headerLength - 33) + '\x0D';
-    qToLittleEndian<quint16>(quint16(headerLength - 32), older.data() + 8);
-    qToLittleEndian<quint16>(quint16(recordLength - kOutcomeLength), older.data() + 10);
-    for (quint32 row = 0; row < count; ++row)
-        older += bytes.mid(headerLength + row * recordLength, recordLength - kOutcomeLength);
-    return older + '\x1A';
-}
-
 } // namespace
 
 class TestCardRegister : public QObject {
@@ -383,7 +367,7 @@ void TestCardRegister::olderRegisterIsReadAndMovedOnFirstAppend()
     failed.outcome = CardOutcome::Failed;
     cards.append(userCard(0));
     cards.append(failed);
-    const QByteArray older = olderLayout(fileBytes(cards.filePath()));
+    const QByteArray older = olderRegisterLayout(fileBytes(cards.filePath()));
     writeFileBytes(cards.filePath(), older);
     QCOMPARE(uchar(older[32 * 20]), uchar(0x0D)); // 19 fields
 

@@ -137,11 +137,11 @@ void TestCardRegisterWindow::exportsTheRowsAsShown()
     QCOMPARE(lines.size(), 4); // header, two rows, nothing after the last CR LF
     QCOMPARE(lines[0], QByteArray("\xEF\xBB\xBF"
                                   "Date,Time,Kind,System code,Card number,Index,Holder,Surname,Name,Group,"
-                                  "Reader,Reader name,Mode,Operator,Verification\r"));
+                                  "Reader,Reader name,Mode,Operator,Verification,Outcome\r"));
     QCOMPARE(lines[1], QByteArray("2025-03-03,12:00:07,User card,1,17,0,17,\"Nowak, \"\"Jr\"\"\",Jan,Group 1,"
-                                  ",,,Administrator,\r"));
+                                  ",,,Administrator,,Written\r"));
     QCOMPARE(lines[2], QStringLiteral("2025-03-03,12:00:07,User card,1,5,0,5,Żółkiewski,Łukasz,Group 1,"
-                                      ",,,Administrator,\r")
+                                      ",,,Administrator,,Written\r")
                            .toUtf8());
 }
 
