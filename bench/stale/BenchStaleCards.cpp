@@ -145,7 +145,7 @@ int main(int argc, char **argv)
             registerRead.ms.push_back(timed([&] { (void)stale::readRegisterCards(dir, 4711); }));
             lists.ms.push_back(timed([&] {
                 const RightsOverview now = RightsOverview::read(groups, users, readers);
-                last = stale::compare(now, stale::readRegisterCards(dir, 4711).cardsOut);
+                last = stale::compareWithRegister(now, dir, 4711).lists;
             }));
         }
         std::printf("%zu holders to rewrite (%d readers opened against the tables), %zu cards of people "

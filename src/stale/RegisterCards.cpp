@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <memory>
 #include <vector>
 
 namespace stale {
@@ -70,10 +71,93 @@ template<size_t N> int textIndex(QByteArrayView raw, const std::array<QByteArray
     return -1;
 }
 
-RegisterCards read(const QString &path, std::optional<int32_t> systemCode)
+// The register opened for reading and the cards out there chosen from it by their rows.
+class ChosenCards final : public CardsOut {
+public:
+    ChosenCards(const QString &path, std::optional<int32_t> systemCode);
+
+    std::optional<int32_t> systemCode() const { return m_systemCode; }
+
+    int count() const override { return int(m_rows.size()); }
+    qint64 holder(int card) const override { return m_holders[size_t(card)]; }
+    Rights rights(int card) const override
+    {
+        // As the register decodes them: twelve bytes in hex, anything else the slow way.
+        const QByteArrayView hex = bytesOf(recordOf(card), *m_rights);
+        std::array<uchar, ReaderCount / 8> bytes{};
+        if (hex.size() == 2 * qsizetype(bytes.size())) {
+            bool plain = true;
+            for (size_t k = 0; k < bytes.size() && plain; ++k) {
+                const int high = hexDigit(hex[qsizetype(2 * k)]);
+                const int low = hexDigit(hex[qsizetype(2 * k + 1)]);
+                plain = high >= 0 && low >= 0;
+                bytes[k] = uchar(high << 4 | low);
+            }
+            if (plain)
+                return rightsOfBytes(bytes.data(), int(bytes.size()));
+        }
+        return rightsOfCard(QByteArray::fromHex(dbf::codec::trimmedAscii(hex)));
+    }
+    bool heldBy(int card, const QString &surname, const QString &name) const override
+    {
+        const char *record = recordOf(card);
+        const std::optional<QLatin1StringView> cardSurname = plainText(bytesOf(record, *m_surname));
+        const std::optional<QLatin1StringView> cardName = plainText(bytesOf(record, *m_name));
+        if (cardSurname && cardName) // as decoded: plain ASCII stands for itself in every code page
+            return QStringView(surname).trimmed().compare(cardSurname->trimmed(), Qt::CaseInsensitive) == 0 &&
+                   QStringView(name).trimmed().compare(cardName->trimmed(), Qt::CaseInsensitive) == 0;
+        return samePerson(surname, name, text(record, *m_surname), text(record, *m_name));
+    }
+    CardRecord record(int card) const override
+    {
+        const int row = m_rows[size_t(card)];
+        return m_decoder->decode(m_file.record(row), row + 1);
+    }
+
+private:
+    static int hexDigit(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    }
+    // The text as decodeCharacter() gives it when its bytes are all ASCII.
+    static std::optional<QLatin1StringView> plainText(QByteArrayView raw)
+    {
+        qsizetype end = raw.size();
+        while (end > 0 && (raw[end - 1] == ' ' || raw[end - 1] == '\0'))
+            --end;
+        for (qsizetype i = 0; i < end; ++i) {
+            if (uchar(raw[i]) >= 0x80)
+                return std::nullopt;
+        }
+        return QLatin1StringView(raw.data(), end);
+    }
+    const char *recordOf(int card) const { return m_file.record(m_rows[size_t(card)]); }
+    QString text(const char *record, const dbf::FieldDef &field) const
+    {
+        return dbf::codec::decodeCharacter(bytesOf(record, field), m_codePage);
+    }
+
+    dbf::DbfFile m_file;
+    dbf::CodePage m_codePage;
+    const dbf::FieldDef *m_surname = nullptr;
+    const dbf::FieldDef *m_name = nullptr;
+    const dbf::FieldDef *m_rights = nullptr;
+    std::unique_ptr<cardregister::RecordDecoder> m_decoder;
+    std::optional<int32_t> m_systemCode;
+    std::vector<int> m_rows;       // of the cards out there, ascending
+    std::vector<qint64> m_holders; // of the same
+};
+
+ChosenCards::ChosenCards(const QString &path, std::optional<int32_t> systemCode)
+    : m_file(path), m_codePage(dbf::CodePage::windows1250()), m_systemCode(systemCode)
 {
-    RegisterCards result;
-    dbf::DbfFile file(path);
+    dbf::DbfFile &file = m_file;
     file.open(dbf::DbfFile::Mode::ReadOnly);
     for (const dbf::Finding &finding : file.findings()) {
         if (finding.level == dbf::Finding::Level::Error)
@@ -90,7 +174,11 @@ RegisterCards read(const QString &path, std::optional<int32_t> systemCode)
     const dbf::FieldDef &name = fieldNamed(header, "NAME");
     const dbf::FieldDef &verified = fieldNamed(header, "VERIFIED");
     const dbf::FieldDef *outcome = findField(header, "OUTCOME"); // none in an older register
-    const dbf::CodePage codePage = header.codePage();
+    m_surname = &surname;
+    m_name = &name;
+    m_rights = &fieldNamed(header, "RIGHTS");
+    m_codePage = header.codePage();
+    m_decoder = std::make_unique<cardregister::RecordDecoder>(header, cardregister::FileName);
     static const Texts texts;
 
     // The fields that choose the cards out there, of every person's card; the surname and name
@@ -116,11 +204,10 @@ RegisterCards read(const QString &path, std::optional<int32_t> systemCode)
                         int(numberOf(record, index)), countsAsWritten(card)});
         rows.push_back(row);
     }
-    if (!systemCode && !keys.empty())
-        systemCode = keys.back().systemCode;
-    result.systemCode = systemCode;
-    if (!systemCode)
-        return result;
+    if (!m_systemCode && !keys.empty())
+        m_systemCode = keys.back().systemCode;
+    if (!m_systemCode)
+        return;
 
     const auto samePersonAt = [&](int a, int b) {
         const char *first = file.record(rows[size_t(a)]);
@@ -128,24 +215,24 @@ RegisterCards read(const QString &path, std::optional<int32_t> systemCode)
         if (bytesOf(first, surname) == bytesOf(second, surname) &&
             bytesOf(first, name) == bytesOf(second, name))
             return true;
-        const auto text = [&](const char *record, const dbf::FieldDef &field) {
-            return dbf::codec::decodeCharacter(bytesOf(record, field), codePage);
-        };
         return samePerson(text(first, surname), text(first, name), text(second, surname), text(second, name));
     };
-    cardregister::RecordDecoder decoder(header, cardregister::FileName);
-    for (int i : cardsOutThere(keys, *systemCode, samePersonAt))
-        result.cardsOut.append(decoder.decode(file.record(rows[size_t(i)]), rows[size_t(i)] + 1));
-    return result;
+    const std::vector<int> chosen = cardsOutThere(keys, *m_systemCode, samePersonAt);
+    m_rows.reserve(chosen.size());
+    m_holders.reserve(chosen.size());
+    for (int i : chosen) {
+        m_rows.push_back(rows[size_t(i)]);
+        m_holders.push_back(keys[size_t(i)].holder);
+    }
 }
 
-} // namespace
-
-RegisterCards readRegisterCards(const QString &workingDirectory, std::optional<int32_t> systemCode)
+// What is read of the register of workingDirectory: its cards out there, or the note why there are none.
+template<typename Result, typename Each>
+Result fromRegister(const QString &workingDirectory, std::optional<int32_t> systemCode, Each each)
 {
     const QString path = QDir(workingDirectory).filePath(cardregister::FileName);
     if (!QFileInfo::exists(path)) {
-        RegisterCards none;
+        Result none;
         none.systemCode = systemCode;
         none.note = QStringLiteral("No card register in this folder (%1): no card written by the program is "
                                    "known, so none can be listed.")
@@ -153,9 +240,12 @@ RegisterCards readRegisterCards(const QString &workingDirectory, std::optional<i
         return none;
     }
     try {
-        return read(path, systemCode);
+        const ChosenCards cards(path, systemCode);
+        Result result = each(cards);
+        result.systemCode = cards.systemCode();
+        return result;
     } catch (const PlatformError &error) {
-        RegisterCards none;
+        Result none;
         none.systemCode = systemCode;
         none.note = QStringLiteral("The card register cannot be read, so no card can be listed: %1")
                         .arg(WithFullStop(error.message()));
@@ -163,13 +253,34 @@ RegisterCards readRegisterCards(const QString &workingDirectory, std::optional<i
     }
 }
 
+} // namespace
+
+RegisterCards readRegisterCards(const QString &workingDirectory, std::optional<int32_t> systemCode)
+{
+    return fromRegister<RegisterCards>(workingDirectory, systemCode, [](const ChosenCards &cards) {
+        RegisterCards result;
+        for (int i = 0; i < cards.count(); ++i)
+            result.cardsOut.append(cards.record(i));
+        return result;
+    });
+}
+
+RegisterLists compareWithRegister(const RightsOverview &now, const QString &workingDirectory,
+                                  std::optional<int32_t> systemCode)
+{
+    RegisterLists result = fromRegister<RegisterLists>(
+        workingDirectory, systemCode, [&](const ChosenCards &cards) { return RegisterLists{compare(now, cards), {}, {}}; });
+    result.lists.note = result.note;
+    return result;
+}
+
 DeniedByCards deniedByCardsOutThere(const RightsOverview &now, const QString &workingDirectory,
                                     int32_t systemCode)
 {
-    const RegisterCards cards = readRegisterCards(workingDirectory, systemCode);
-    const Lists lists = compare(now, cards.cardsOut);
+    const RegisterLists compared = compareWithRegister(now, workingDirectory, systemCode);
+    const Lists &lists = compared.lists;
     DeniedByCards denied;
-    denied.note = cards.note;
+    denied.note = compared.note;
     denied.perGroup.resize(size_t(now.groupCount()));
     for (const StaleHolder &holder : lists.holders) {
         if (holder.groupIndex < 0)

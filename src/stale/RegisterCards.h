@@ -3,6 +3,7 @@
 #include "overview/CardsOutThere.h"
 #include "overview/RightsOverview.h"
 #include "register/CardRecord.h"
+#include "stale/StaleCards.h"
 
 #include <QList>
 #include <QString>
@@ -25,6 +26,17 @@ struct RegisterCards {
 // and a note saying so; nothing is thrown. Without systemCode the newest card written for a
 // person (a user card, a duplicate or a withdrawal card) names it.
 RegisterCards readRegisterCards(const QString &workingDirectory, std::optional<int32_t> systemCode);
+
+// The lists of the tables now against the cards out there of that register, its cards read from
+// their record bytes and decoded whole only when listed; lists.note and note say why the lists
+// may be empty or incomplete, as readRegisterCards() does.
+struct RegisterLists {
+    Lists lists;
+    QString note;
+    std::optional<int32_t> systemCode; // as readRegisterCards() tells it
+};
+RegisterLists compareWithRegister(const RightsOverview &now, const QString &workingDirectory,
+                                  std::optional<int32_t> systemCode);
 
 // For the rights overview's view "by the cards out there": the cards of each group's users now that
 // open readers the group denies, and the cards of people who are gone, from the register of

@@ -11,18 +11,29 @@ bool countsAsWritten(const CardRecord &card)
            card.verification != Verification::OtherCode;
 }
 
+Rights rightsOfBytes(const uchar *bytes, int count)
+{
+    // Each byte's readers, bit 7 first, as the low eight rights.
+    static const std::array<Rights, 256> ofByte = [] {
+        std::array<Rights, 256> table;
+        for (int byte = 0; byte < 256; ++byte) {
+            for (int bit = 0; bit < 8; ++bit) {
+                if (byte & (0x80 >> bit))
+                    table[size_t(byte)].set(size_t(bit));
+            }
+        }
+        return table;
+    }();
+    Rights rights;
+    for (int k = 0; k < count; ++k)
+        rights |= ofByte[bytes[k]] << size_t(k * 8);
+    return rights;
+}
+
 Rights rightsOfCard(const QByteArray &rightsBytes)
 {
-    Rights rights;
     const int bytes = std::min<int>(int(rightsBytes.size()), ReaderCount / 8);
-    for (int k = 0; k < bytes; ++k) {
-        const auto byte = uchar(rightsBytes[k]);
-        for (int bit = 0; bit < 8; ++bit) {
-            if (byte & (0x80 >> bit))
-                rights.set(size_t(k * 8 + bit));
-        }
-    }
-    return rights;
+    return rightsOfBytes(reinterpret_cast<const uchar *>(rightsBytes.constData()), bytes);
 }
 
 bool samePerson(const QString &surnameA, const QString &nameA, const QString &surnameB, const QString &nameB)
@@ -34,14 +45,17 @@ bool samePerson(const QString &surnameA, const QString &nameA, const QString &su
 std::vector<int> cardsOutThere(const std::vector<CardKey> &cards, int32_t systemCode,
                                const std::function<bool(int, int)> &samePerson)
 {
-    // For each number, the newest card of each person who held it.
-    QHash<qint64, std::vector<int>> held;
+    // For each number, the newest card of each person who held it: numbers the program gives (up
+    // to 65535) in a flat array, any other in a hash.
+    constexpr qint64 kFlat = 65536;
+    std::vector<std::vector<int>> heldFlat(static_cast<size_t>(kFlat));
+    QHash<qint64, std::vector<int>> heldOther;
     for (int i = 0; i < int(cards.size()); ++i) {
         const CardKey &card = cards[size_t(i)];
         if (card.kind == CardKind::ReaderCard || card.systemCode != systemCode || card.holder <= 0 ||
             !card.written)
             continue;
-        std::vector<int> &ofNumber = held[card.holder];
+        std::vector<int> &ofNumber = card.holder < kFlat ? heldFlat[size_t(card.holder)] : heldOther[card.holder];
         if (card.kind == CardKind::Withdrawal) {
             std::erase_if(ofNumber, [&](int earlier) { return cards[size_t(earlier)].index <= card.index; });
             continue;
@@ -50,7 +64,9 @@ std::vector<int> cardsOutThere(const std::vector<CardKey> &cards, int32_t system
         ofNumber.push_back(i);
     }
     std::vector<int> out;
-    for (const std::vector<int> &ofNumber : std::as_const(held))
+    for (const std::vector<int> &ofNumber : heldFlat)
+        out.insert(out.end(), ofNumber.begin(), ofNumber.end());
+    for (const std::vector<int> &ofNumber : std::as_const(heldOther))
         out.insert(out.end(), ofNumber.begin(), ofNumber.end());
     std::sort(out.begin(), out.end());
     return out;
@@ -79,23 +95,73 @@ int Lists::exitStatus() const
     return empty() ? 0 : 4;
 }
 
+namespace {
+
+// The first user with each number, as the overview finds one: numbers the program gives (up to
+// 65535) in a flat array, any other in a hash.
+class UsersByNumber {
+public:
+    explicit UsersByNumber(const RightsOverview &now) : m_flat(size_t(kFlat), -1)
+    {
+        for (int u = now.userCount() - 1; u >= 0; --u) {
+            const qint64 number = now.user(u).number;
+            if (number >= 0 && number < kFlat)
+                m_flat[size_t(number)] = u;
+            else
+                m_other.insert(number, u);
+        }
+    }
+    int find(qint64 number) const
+    {
+        if (number >= 0 && number < kFlat)
+            return m_flat[size_t(number)];
+        return m_other.value(number, -1);
+    }
+
+private:
+    static constexpr qint64 kFlat = 65536;
+    std::vector<int> m_flat;
+    QHash<qint64, int> m_other;
+};
+
+class RecordsOut final : public CardsOut {
+public:
+    explicit RecordsOut(const QList<CardRecord> &cards) : m_cards(cards) {}
+    int count() const override { return int(m_cards.size()); }
+    qint64 holder(int card) const override { return m_cards[card].holderNumber; }
+    Rights rights(int card) const override { return rightsOfCard(m_cards[card].rights); }
+    bool heldBy(int card, const QString &surname, const QString &name) const override
+    {
+        return samePerson(surname, name, m_cards[card].surname, m_cards[card].name);
+    }
+    CardRecord record(int card) const override { return m_cards[card]; }
+
+private:
+    const QList<CardRecord> &m_cards;
+};
+
+} // namespace
+
 Lists compare(const RightsOverview &now, const QList<CardRecord> &cardsOut)
 {
-    QHash<qint64, int> userOfNumber; // the first user with each number, as the overview finds one
-    userOfNumber.reserve(now.userCount());
-    for (int u = now.userCount() - 1; u >= 0; --u)
-        userOfNumber.insert(now.user(u).number, u);
+    return compare(now, RecordsOut(cardsOut));
+}
 
+Lists compare(const RightsOverview &now, const CardsOut &cardsOut)
+{
+    const UsersByNumber userOfNumber(now);
     Lists lists;
-    for (const CardRecord &card : cardsOut) {
-        if (card.holderNumber <= 0)
+    for (int i = 0; i < cardsOut.count(); ++i) {
+        const qint64 number = cardsOut.holder(i);
+        if (number <= 0)
             continue;
-        const Rights onCard = rightsOfCard(card.rights);
-        const auto found = userOfNumber.constFind(card.holderNumber);
-        const RightsOverview::User *user = found == userOfNumber.cend() ? nullptr : &now.user(found.value());
-        if (!user || !samePerson(user->surname, user->name, card.surname, card.name)) {
+        const Rights onCard = cardsOut.rights(i);
+        const int found = userOfNumber.find(number);
+        const RightsOverview::User *user = found < 0 ? nullptr : &now.user(found);
+        if (!user || !cardsOut.heldBy(i, user->surname, user->name)) {
             if (onCard.none())
                 continue;
+            const CardRecord card = cardsOut.record(i);
             GoneCard gone{card.holderNumber, card.surname, card.name, card.group, card.when,
                           card.index,        onCard,       {},        {}};
             if (user) {
@@ -108,6 +174,7 @@ Lists compare(const RightsOverview &now, const QList<CardRecord> &cardsOut)
         const Rights tables = user->groupIndex < 0 ? Rights() : now.group(user->groupIndex).rights;
         if (tables == onCard)
             continue;
+        const CardRecord card = cardsOut.record(i);
         lists.holders.push_back({card.holderNumber, user->surname, user->name, user->group, user->groupIndex,
                                  card.group, card.when, card.index, onCard & ~tables, tables & ~onCard});
     }

@@ -24,6 +24,8 @@ constexpr int ReaderCount = RightsOverview::ReaderCount;
 // The readers a card opens, from the twelve rights bytes the register keeps (R1..R12: byte k holds
 // readers 8k-7 in bit 7 to 8k in bit 0). Missing bytes open nothing.
 Rights rightsOfCard(const QByteArray &rightsBytes);
+// The same of count bytes (at most twelve).
+Rights rightsOfBytes(const uchar *bytes, int count);
 
 // Whether a recorded card is out there as recorded: its outcome is "Written" and the read after
 // the write, if any, did not find it wrong (a record that says both is taken as failed).
@@ -97,8 +99,23 @@ struct Lists {
     int exitStatus() const;
 };
 
+// The cards out there as the comparison reads them, so that a large register is compared from its
+// record bytes: every card's holder and rights are read, its texts only when it is listed.
+class CardsOut {
+public:
+    virtual ~CardsOut() = default;
+    virtual int count() const = 0;
+    virtual qint64 holder(int card) const = 0;
+    virtual Rights rights(int card) const = 0;
+    // Whether the card was written for this person (samePerson()).
+    virtual bool heldBy(int card, const QString &surname, const QString &name) const = 0;
+    // The card whole, for a card that is listed.
+    virtual CardRecord record(int card) const = 0;
+};
+
 // Compares the cards out there (the cards cardsOutThere() chose) with the tables now. Cards of no
 // holder (number 0) and cards of gone holders that open no reader are left out.
+Lists compare(const RightsOverview &now, const CardsOut &cardsOut);
 Lists compare(const RightsOverview &now, const QList<CardRecord> &cardsOut);
 
 // Both steps over the whole register.

@@ -232,9 +232,7 @@ void StaleCardsWindow::reload()
     const int goneRow = selectedRow(GoneCards);
 
     RightsOverview now = RightsOverview::read(m_groups, m_users, m_readers);
-    const stale::RegisterCards cards = stale::readRegisterCards(m_workingDirectory, m_systemCode);
-    stale::Lists lists = stale::compare(now, cards.cardsOut);
-    lists.note = cards.note;
+    stale::Lists lists = stale::compareWithRegister(now, m_workingDirectory, m_systemCode).lists;
     m_holders->setLists(nullptr, nullptr);
     m_gone->setLists(nullptr, nullptr);
     m_now = std::move(now);

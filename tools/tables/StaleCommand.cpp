@@ -66,9 +66,8 @@ int staleCommand(const QStringList &args, QTextStream &err)
         return 2;
 
     const RightsOverview now = stale::readTablesNow(parsed->dir);
-    const stale::RegisterCards cards = stale::readRegisterCards(parsed->dir, parsed->systemCode);
-    stale::Lists lists = stale::compare(now, cards.cardsOut);
-    lists.note = cards.note;
+    const stale::RegisterLists cards = stale::compareWithRegister(now, parsed->dir, parsed->systemCode);
+    const stale::Lists &lists = cards.lists;
 
     csv::Writer writer;
     stale::addCsvRecords(lists, now, QDateTime::currentDateTime(), writer);
