@@ -64,6 +64,25 @@ void selectRow(QTableView *view, int row)
     view->scrollTo(view->model()->index(row, 0));
 }
 
+// Each column but the last (it stretches) as wide as its title and its cells in the rows that a list
+// as tall as the screen shows first; measuring every row, or a thousand, of thousands of rows takes
+// longer than reading the register.
+void fitColumns(QTableView *view)
+{
+    const QAbstractItemModel *model = view->model();
+    const int rowHeight = std::max(1, view->verticalHeader()->defaultSectionSize());
+    const int rows = std::min(model->rowCount(), view->screen()->availableGeometry().height() / rowHeight + 1);
+    for (int column = 0; column + 1 < model->columnCount(); ++column) {
+        int content = 0;
+        for (int row = 0; row < rows; ++row)
+            content = std::max(content, view->sizeHintForIndex(model->index(row, column)).width());
+        if (rows > 0 && view->showGrid())
+            content += 1; // as the view adds for its grid line
+        view->horizontalHeader()->resizeSection(column,
+                                                std::max(content, view->horizontalHeader()->sectionSizeHint(column)));
+    }
+}
+
 } // namespace
 
 StaleCardsWindow::StaleCardsWindow(const Table &groups, const Table &users, const Table &readers,
@@ -246,10 +265,8 @@ void StaleCardsWindow::reload()
     Counts->setText(counts.isEmpty()
                         ? QStringLiteral("No card out there opens a reader that the tables deny.")
                         : counts.join(QLatin1Char('\n')));
-    for (int column = 0; column < 6; ++column) { // the last one stretches
-        Holders->resizeColumnToContents(column);
-        GoneCards->resizeColumnToContents(column);
-    }
+    fitColumns(Holders);
+    fitColumns(GoneCards);
 
     // The same holder stays selected; one that left gives its place to the next.
     if (holderRow >= 0) {
