@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -71,19 +72,50 @@ template<size_t N> int textIndex(QByteArrayView raw, const std::array<QByteArray
     return -1;
 }
 
-// The register opened for reading and the cards out there chosen from it by their rows.
+// One field's texts as the register writes them (blank-padded to the field's width), so that a
+// record written so is told with one comparison; any other spelling goes the way textIndex() reads.
+template<size_t N> class FieldTexts {
+public:
+    FieldTexts(const std::array<QByteArray, N> &texts, const dbf::FieldDef &field)
+        : m_texts(texts), m_field(field)
+    {
+        for (size_t i = 0; i < N; ++i) {
+            m_padded[i] = texts[i];
+            if (m_padded[i].size() <= field.length)
+                m_padded[i].append(QByteArray(field.length - m_padded[i].size(), ' '));
+        }
+    }
+    int indexIn(const char *record) const
+    {
+        const QByteArrayView raw = bytesOf(record, m_field);
+        for (size_t i = 0; i < N; ++i) {
+            if (m_padded[i].size() == raw.size() && std::memcmp(m_padded[i].constData(), raw.data(), size_t(raw.size())) == 0)
+                return int(i);
+        }
+        return textIndex(raw, m_texts);
+    }
+
+private:
+    const std::array<QByteArray, N> &m_texts;
+    const dbf::FieldDef &m_field;
+    std::array<QByteArray, N> m_padded;
+};
+
+// The register read piece by piece and the cards out there chosen from it. Of each card that may be
+// out there only its key and its surname, name and rights bytes are kept; a card is read again
+// and decoded whole only when it is listed.
 class ChosenCards final : public CardsOut {
 public:
     ChosenCards(const QString &path, std::optional<int32_t> systemCode);
 
     std::optional<int32_t> systemCode() const { return m_systemCode; }
 
-    int count() const override { return int(m_rows.size()); }
-    qint64 holder(int card) const override { return m_holders[size_t(card)]; }
+    int count() const override { return int(m_chosen.size()); }
+    qint64 holder(int card) const override { return m_keys[size_t(m_chosen[size_t(card)])].holder; }
     Rights rights(int card) const override
     {
         // As the register decodes them: twelve bytes in hex, anything else the slow way.
-        const QByteArrayView hex = bytesOf(recordOf(card), *m_rights);
+        const QByteArrayView hex = kept(m_chosen[size_t(card)], RightsBytes);
         std::array<uchar, ReaderCount / 8> bytes{};
         if (hex.size() == 2 * qsizetype(bytes.size())) {
             bool plain = true;
@@ -100,21 +132,26 @@ public:
     }
     bool heldBy(int card, const QString &surname, const QString &name) const override
     {
-        const char *record = recordOf(card);
-        const std::optional<QLatin1StringView> cardSurname = plainText(bytesOf(record, *m_surname));
-        const std::optional<QLatin1StringView> cardName = plainText(bytesOf(record, *m_name));
+        const int key = m_chosen[size_t(card)];
+        const std::optional<QLatin1StringView> cardSurname = plainText(kept(key, Surname));
+        const std::optional<QLatin1StringView> cardName = plainText(kept(key, Name));
         if (cardSurname && cardName) // as decoded: plain ASCII stands for itself in every code page
-            return QStringView(surname).trimmed().compare(cardSurname->trimmed(), Qt::CaseInsensitive) == 0 &&
-                   QStringView(name).trimmed().compare(cardName->trimmed(), Qt::CaseInsensitive) == 0;
-        return samePerson(surname, name, text(record, *m_surname), text(record, *m_name));
+            return (surname == *cardSurname && name == *cardName) ||
+                   (QStringView(surname).trimmed().compare(cardSurname->trimmed(), Qt::CaseInsensitive) == 0 &&
+                    QStringView(name).trimmed().compare(cardName->trimmed(), Qt::CaseInsensitive) == 0);
+        return samePerson(surname, name, text(key, Surname), text(key, Name));
     }
     CardRecord record(int card) const override
     {
-        const int row = m_rows[size_t(card)];
-        return m_decoder->decode(m_file.record(row), row + 1);
+        const int row = m_rows[size_t(m_chosen[size_t(card)])];
+        if (m_file.readRows(row, 1, m_read) != 1)
+            throw PlatformError(QStringLiteral("%1 was cut short while it was read.").arg(cardregister::FileName));
+        return m_decoder->decode(m_read.constData(), row + 1);
     }
 
 private:
+    enum Kept { Surname, Name, RightsBytes };
+
     static int hexDigit(char c)
     {
         if (c >= '0' && c <= '9')
@@ -137,93 +174,130 @@ private:
         }
         return QLatin1StringView(raw.data(), end);
     }
-    const char *recordOf(int card) const { return m_file.record(m_rows[size_t(card)]); }
-    QString text(const char *record, const dbf::FieldDef &field) const
+    QByteArrayView kept(int key, Kept field) const
     {
-        return dbf::codec::decodeCharacter(bytesOf(record, field), m_codePage);
+        const char *bytes = m_kept.data() + size_t(key) * m_keptLength;
+        switch (field) {
+        case Surname:
+            return QByteArrayView(bytes, m_surname->length);
+        case Name:
+            return QByteArrayView(bytes + m_surname->length, m_name->length);
+        case RightsBytes:
+            break;
+        }
+        return QByteArrayView(bytes + m_surname->length + m_name->length, m_rights->length);
     }
+    QString text(int key, Kept field) const { return dbf::codec::decodeCharacter(kept(key, field), m_codePage); }
 
-    dbf::DbfFile m_file;
+    mutable dbf::DbfFile m_file;
+    mutable QByteArray m_read;
     dbf::CodePage m_codePage;
     const dbf::FieldDef *m_surname = nullptr;
     const dbf::FieldDef *m_name = nullptr;
     const dbf::FieldDef *m_rights = nullptr;
     std::unique_ptr<cardregister::RecordDecoder> m_decoder;
     std::optional<int32_t> m_systemCode;
-    std::vector<int> m_rows;       // of the cards out there, ascending
-    std::vector<qint64> m_holders; // of the same
+    // The cards that may be out there (written, of the system code, of a holder): their keys,
+    // rows and kept bytes.
+    std::vector<stale::CardKey> m_keys;
+    std::vector<int> m_rows;
+    std::vector<char> m_kept;
+    size_t m_keptLength = 0;
+    std::vector<int> m_chosen; // the keys of the cards out there, ascending
 };
 
 ChosenCards::ChosenCards(const QString &path, std::optional<int32_t> systemCode)
     : m_file(path), m_codePage(dbf::CodePage::windows1250()), m_systemCode(systemCode)
 {
     dbf::DbfFile &file = m_file;
-    file.open(dbf::DbfFile::Mode::ReadOnly);
-    for (const dbf::Finding &finding : file.findings()) {
-        if (finding.level == dbf::Finding::Level::Error)
-            throw PlatformError(
-                QStringLiteral("%1 is damaged: %2.").arg(cardregister::FileName, finding.text));
-    }
+    file.open(dbf::DbfFile::Mode::Scan);
     const dbf::DbfHeader &header = file.header();
+    // A register shorter than its header says is damaged (the rows present are all that is read).
+    const qint64 present = (QFileInfo(path).size() - header.headerLength) / std::max(1, int(header.recordLength));
+    if (header.recordCount > present)
+        throw PlatformError(QStringLiteral("%1 is damaged: the header counts %2 records but only %3 are present.")
+                                .arg(cardregister::FileName)
+                                .arg(header.recordCount)
+                                .arg(present));
     cardregister::requireRegisterFields(header, cardregister::FileName);
     const dbf::FieldDef &kind = fieldNamed(header, "KIND");
     const dbf::FieldDef &sysCode = fieldNamed(header, "SYS_CODE");
     const dbf::FieldDef &index = fieldNamed(header, "CARD_INDEX");
     const dbf::FieldDef &holder = fieldNamed(header, "HOLDER");
-    const dbf::FieldDef &surname = fieldNamed(header, "SURNAME");
-    const dbf::FieldDef &name = fieldNamed(header, "NAME");
     const dbf::FieldDef &verified = fieldNamed(header, "VERIFIED");
     const dbf::FieldDef *outcome = findField(header, "OUTCOME"); // none in an older register
-    m_surname = &surname;
-    m_name = &name;
+    m_surname = &fieldNamed(header, "SURNAME");
+    m_name = &fieldNamed(header, "NAME");
     m_rights = &fieldNamed(header, "RIGHTS");
+    m_keptLength = size_t(m_surname->length + m_name->length + m_rights->length);
     m_codePage = header.codePage();
     m_decoder = std::make_unique<cardregister::RecordDecoder>(header, cardregister::FileName);
     static const Texts texts;
+    const FieldTexts kinds(texts.kinds, kind);
+    const FieldTexts verifications(texts.verifications, verified);
+    const std::optional<FieldTexts<4>> outcomes =
+        outcome ? std::optional<FieldTexts<4>>(std::in_place, texts.outcomes, *outcome) : std::nullopt;
+    const int recordLength = header.recordLength;
+    constexpr int kBlock = 2048; // rows read at once
 
-    // The fields that choose the cards out there, of every person's card; the surname and name
-    // compared as stored first, decoded only when the bytes differ.
-    std::vector<stale::CardKey> keys;
-    std::vector<int> rows;
-    keys.reserve(size_t(file.rowCount()));
-    rows.reserve(size_t(file.rowCount()));
-    for (int row = 0; row < file.rowCount(); ++row) {
-        if (file.isDeleted(row))
-            continue;
-        const char *record = file.record(row);
-        const int k = textIndex(bytesOf(record, kind), texts.kinds);
-        if (k < 0 || CardKind(k) == CardKind::ReaderCard)
-            continue;    // a record the register cannot have written is the register window's to tell
-        CardRecord card; // what countsAsWritten() reads
-        const int v = textIndex(bytesOf(record, verified), texts.verifications);
-        card.verification = v < 0 ? Verification::NotVerified : Verification(v);
-        // As the register reads it: a blank outcome is that of a record made before outcomes were kept.
-        const int o = outcome ? textIndex(bytesOf(record, *outcome), texts.outcomes) : -1;
-        card.outcome = o < 0 ? cardregister::outcomeOfOlderRecord(card.verification) : CardOutcome(o);
-        keys.push_back({CardKind(k), int32_t(numberOf(record, sysCode)), numberOf(record, holder),
-                        int(numberOf(record, index)), countsAsWritten(card)});
-        rows.push_back(row);
+    // A person's card of the register (a user card, a duplicate or a withdrawal card); -1 for another.
+    const auto kindOf = [&](const char *record) {
+        if (*record == '*')
+            return -1; // deleted
+        const int k = kinds.indexIn(record);
+        // A record the register cannot have written is the register window's to tell.
+        return k < 0 || CardKind(k) == CardKind::ReaderCard ? -1 : k;
+    };
+    QByteArray block;
+    // Without a system code asked for, the newest person's card names it.
+    for (int end = file.rowCount(); !m_systemCode && end > 0; end -= kBlock) {
+        const int first = std::max(0, end - kBlock);
+        const int read = file.readRows(first, end - first, block);
+        for (int row = read - 1; row >= 0 && !m_systemCode; --row) {
+            const char *record = block.constData() + qsizetype(row) * recordLength;
+            if (kindOf(record) >= 0)
+                m_systemCode = int32_t(numberOf(record, sysCode));
+        }
     }
-    if (!m_systemCode && !keys.empty())
-        m_systemCode = keys.back().systemCode;
     if (!m_systemCode)
         return;
 
-    const auto samePersonAt = [&](int a, int b) {
-        const char *first = file.record(rows[size_t(a)]);
-        const char *second = file.record(rows[size_t(b)]);
-        if (bytesOf(first, surname) == bytesOf(second, surname) &&
-            bytesOf(first, name) == bytesOf(second, name))
-            return true;
-        return samePerson(text(first, surname), text(first, name), text(second, surname), text(second, name));
-    };
-    const std::vector<int> chosen = cardsOutThere(keys, *m_systemCode, samePersonAt);
-    m_rows.reserve(chosen.size());
-    m_holders.reserve(chosen.size());
-    for (int i : chosen) {
-        m_rows.push_back(rows[size_t(i)]);
-        m_holders.push_back(keys[size_t(i)].holder);
+    // The fields that choose the cards out there, of every card that may be out there; its surname,
+    // name and rights kept as stored.
+    m_keys.reserve(size_t(file.rowCount()));
+    m_rows.reserve(size_t(file.rowCount()));
+    m_kept.reserve(size_t(file.rowCount()) * m_keptLength);
+    CardRecord card; // what countsAsWritten() reads: its verification and outcome
+    for (int first = 0; first < file.rowCount(); first += kBlock) {
+        const int read = file.readRows(first, kBlock, block);
+        for (int r = 0; r < read; ++r) {
+            const char *record = block.constData() + qsizetype(r) * recordLength;
+            const int k = kindOf(record);
+            if (k < 0)
+                continue;
+            const int v = verifications.indexIn(record);
+            card.verification = v < 0 ? Verification::NotVerified : Verification(v);
+            // As the register reads it: a blank outcome is that of a record made before outcomes were kept.
+            const int o = outcomes ? outcomes->indexIn(record) : -1;
+            card.outcome = o < 0 ? cardregister::outcomeOfOlderRecord(card.verification) : CardOutcome(o);
+            const stale::CardKey key{CardKind(k), int32_t(numberOf(record, sysCode)), numberOf(record, holder),
+                                     int(numberOf(record, index)), countsAsWritten(card)};
+            if (key.systemCode != *m_systemCode || key.holder <= 0 || !key.written)
+                continue; // never out there
+            m_keys.push_back(key);
+            m_rows.push_back(first + r);
+            for (const dbf::FieldDef *field : {m_surname, m_name, m_rights})
+                m_kept.insert(m_kept.end(), record + field->offset, record + field->offset + field->length);
+        }
     }
+
+    // The surname and name compared as stored first, decoded only when the bytes differ.
+    const auto samePersonAt = [&](int a, int b) {
+        if (kept(a, Surname) == kept(b, Surname) && kept(a, Name) == kept(b, Name))
+            return true;
+        return samePerson(text(a, Surname), text(a, Name), text(b, Surname), text(b, Name));
+    };
+    m_chosen = cardsOutThere(m_keys, *m_systemCode, samePersonAt);
 }
 
 // What is read of the register of workingDirectory: its cards out there, or the note why there are none.

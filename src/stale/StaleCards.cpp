@@ -45,30 +45,52 @@ bool samePerson(const QString &surnameA, const QString &nameA, const QString &su
 std::vector<int> cardsOutThere(const std::vector<CardKey> &cards, int32_t systemCode,
                                const std::function<bool(int, int)> &samePerson)
 {
-    // For each number, the newest card of each person who held it: numbers the program gives (up
-    // to 65535) in a flat array, any other in a hash.
+    // For each number, the newest card of each person who held it, as a list through the cards
+    // (newest first) from its head: numbers the program gives (up to 65535) in a flat array, any
+    // other in a hash. A card out there is one still held at the end.
     constexpr qint64 kFlat = 65536;
-    std::vector<std::vector<int>> heldFlat(static_cast<size_t>(kFlat));
-    QHash<qint64, std::vector<int>> heldOther;
+    std::vector<int> headFlat(static_cast<size_t>(kFlat), -1);
+    QHash<qint64, int> headOther;
+    std::vector<int> next(cards.size(), -1);
+    std::vector<char> held(cards.size(), 0);
     for (int i = 0; i < int(cards.size()); ++i) {
         const CardKey &card = cards[size_t(i)];
         if (card.kind == CardKind::ReaderCard || card.systemCode != systemCode || card.holder <= 0 ||
             !card.written)
             continue;
-        std::vector<int> &ofNumber = card.holder < kFlat ? heldFlat[size_t(card.holder)] : heldOther[card.holder];
+        int *headOfOther = nullptr;
+        if (card.holder >= kFlat) {
+            auto found = headOther.find(card.holder);
+            if (found == headOther.end())
+                found = headOther.insert(card.holder, -1);
+            headOfOther = &found.value();
+        }
+        int &head = headOfOther ? *headOfOther : headFlat[size_t(card.holder)];
+        const auto drop = [&](const auto &dropped) {
+            for (int *link = &head; *link >= 0;) {
+                const int earlier = *link;
+                if (dropped(earlier)) {
+                    held[size_t(earlier)] = 0;
+                    *link = next[size_t(earlier)];
+                } else {
+                    link = &next[size_t(earlier)];
+                }
+            }
+        };
         if (card.kind == CardKind::Withdrawal) {
-            std::erase_if(ofNumber, [&](int earlier) { return cards[size_t(earlier)].index <= card.index; });
+            drop([&](int earlier) { return cards[size_t(earlier)].index <= card.index; });
             continue;
         }
-        std::erase_if(ofNumber, [&](int earlier) { return samePerson(earlier, i); });
-        ofNumber.push_back(i);
+        drop([&](int earlier) { return samePerson(earlier, i); });
+        next[size_t(i)] = head;
+        head = i;
+        held[size_t(i)] = 1;
     }
     std::vector<int> out;
-    for (const std::vector<int> &ofNumber : heldFlat)
-        out.insert(out.end(), ofNumber.begin(), ofNumber.end());
-    for (const std::vector<int> &ofNumber : std::as_const(heldOther))
-        out.insert(out.end(), ofNumber.begin(), ofNumber.end());
-    std::sort(out.begin(), out.end());
+    for (int i = 0; i < int(cards.size()); ++i) {
+        if (held[size_t(i)])
+            out.push_back(i);
+    }
     return out;
 }
 
