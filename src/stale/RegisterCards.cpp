@@ -89,7 +89,8 @@ public:
     {
         const QByteArrayView raw = bytesOf(record, m_field);
         for (size_t i = 0; i < N; ++i) {
-            if (m_padded[i].size() == raw.size() && std::memcmp(m_padded[i].constData(), raw.data(), size_t(raw.size())) == 0)
+            if (m_padded[i].size() == raw.size() &&
+                std::memcmp(m_padded[i].constData(), raw.data(), size_t(raw.size())) == 0)
                 return int(i);
         }
         return textIndex(raw, m_texts);
@@ -137,7 +138,8 @@ public:
         const std::optional<QLatin1StringView> cardName = plainText(kept(key, Name));
         if (cardSurname && cardName) // as decoded: plain ASCII stands for itself in every code page
             return (surname == *cardSurname && name == *cardName) ||
-                   (QStringView(surname).trimmed().compare(cardSurname->trimmed(), Qt::CaseInsensitive) == 0 &&
+                   (QStringView(surname).trimmed().compare(cardSurname->trimmed(), Qt::CaseInsensitive) ==
+                        0 &&
                     QStringView(name).trimmed().compare(cardName->trimmed(), Qt::CaseInsensitive) == 0);
         return samePerson(surname, name, text(key, Surname), text(key, Name));
     }
@@ -145,7 +147,8 @@ public:
     {
         const int row = m_rows[size_t(m_chosen[size_t(card)])];
         if (m_file.readRows(row, 1, m_read) != 1)
-            throw PlatformError(QStringLiteral("%1 was cut short while it was read.").arg(cardregister::FileName));
+            throw PlatformError(
+                QStringLiteral("%1 was cut short while it was read.").arg(cardregister::FileName));
         return m_decoder->decode(m_read.constData(), row + 1);
     }
 
@@ -187,7 +190,10 @@ private:
         }
         return QByteArrayView(bytes + m_surname->length + m_name->length, m_rights->length);
     }
-    QString text(int key, Kept field) const { return dbf::codec::decodeCharacter(kept(key, field), m_codePage); }
+    QString text(int key, Kept field) const
+    {
+        return dbf::codec::decodeCharacter(kept(key, field), m_codePage);
+    }
 
     mutable dbf::DbfFile m_file;
     mutable QByteArray m_read;
@@ -213,12 +219,14 @@ ChosenCards::ChosenCards(const QString &path, std::optional<int32_t> systemCode)
     file.open(dbf::DbfFile::Mode::Scan);
     const dbf::DbfHeader &header = file.header();
     // A register shorter than its header says is damaged (the rows present are all that is read).
-    const qint64 present = (QFileInfo(path).size() - header.headerLength) / std::max(1, int(header.recordLength));
+    const qint64 present =
+        (QFileInfo(path).size() - header.headerLength) / std::max(1, int(header.recordLength));
     if (header.recordCount > present)
-        throw PlatformError(QStringLiteral("%1 is damaged: the header counts %2 records but only %3 are present.")
-                                .arg(cardregister::FileName)
-                                .arg(header.recordCount)
-                                .arg(present));
+        throw PlatformError(
+            QStringLiteral("%1 is damaged: the header counts %2 records but only %3 are present.")
+                .arg(cardregister::FileName)
+                .arg(header.recordCount)
+                .arg(present));
     cardregister::requireRegisterFields(header, cardregister::FileName);
     const dbf::FieldDef &kind = fieldNamed(header, "KIND");
     const dbf::FieldDef &sysCode = fieldNamed(header, "SYS_CODE");
@@ -280,8 +288,9 @@ ChosenCards::ChosenCards(const QString &path, std::optional<int32_t> systemCode)
             // As the register reads it: a blank outcome is that of a record made before outcomes were kept.
             const int o = outcomes ? outcomes->indexIn(record) : -1;
             card.outcome = o < 0 ? cardregister::outcomeOfOlderRecord(card.verification) : CardOutcome(o);
-            const stale::CardKey key{CardKind(k), int32_t(numberOf(record, sysCode)), numberOf(record, holder),
-                                     int(numberOf(record, index)), countsAsWritten(card)};
+            const stale::CardKey key{CardKind(k), int32_t(numberOf(record, sysCode)),
+                                     numberOf(record, holder), int(numberOf(record, index)),
+                                     countsAsWritten(card)};
             if (key.systemCode != *m_systemCode || key.holder <= 0 || !key.written)
                 continue; // never out there
             m_keys.push_back(key);
@@ -342,8 +351,10 @@ RegisterCards readRegisterCards(const QString &workingDirectory, std::optional<i
 RegisterLists compareWithRegister(const RightsOverview &now, const QString &workingDirectory,
                                   std::optional<int32_t> systemCode)
 {
-    RegisterLists result = fromRegister<RegisterLists>(
-        workingDirectory, systemCode, [&](const ChosenCards &cards) { return RegisterLists{compare(now, cards), {}, {}}; });
+    RegisterLists result =
+        fromRegister<RegisterLists>(workingDirectory, systemCode, [&](const ChosenCards &cards) {
+            return RegisterLists{compare(now, cards), {}, {}};
+        });
     result.lists.note = result.note;
     return result;
 }

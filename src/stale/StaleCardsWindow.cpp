@@ -71,15 +71,16 @@ void fitColumns(QTableView *view)
 {
     const QAbstractItemModel *model = view->model();
     const int rowHeight = std::max(1, view->verticalHeader()->defaultSectionSize());
-    const int rows = std::min(model->rowCount(), view->screen()->availableGeometry().height() / rowHeight + 1);
+    const int rows =
+        std::min(model->rowCount(), view->screen()->availableGeometry().height() / rowHeight + 1);
     for (int column = 0; column + 1 < model->columnCount(); ++column) {
         int content = 0;
         for (int row = 0; row < rows; ++row)
             content = std::max(content, view->sizeHintForIndex(model->index(row, column)).width());
         if (rows > 0 && view->showGrid())
             content += 1; // as the view adds for its grid line
-        view->horizontalHeader()->resizeSection(column,
-                                                std::max(content, view->horizontalHeader()->sectionSizeHint(column)));
+        view->horizontalHeader()->resizeSection(
+            column, std::max(content, view->horizontalHeader()->sectionSizeHint(column)));
     }
 }
 

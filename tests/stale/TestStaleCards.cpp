@@ -176,6 +176,14 @@ private slots:
             << QList<CardRecord>{card(7, QStringLiteral("NOWAK "), QStringLiteral("anna"), staff, {1, 2, 3})}
             << QList<int>{1, 2, 3} << anna7 << staff << ""
             << "";
+        QTest::newRow("same person, Polish letters in other letter case")
+            << QList<CardRecord>{card(7, QStringLiteral("ŻÓŁW"), QStringLiteral("ANNA "), staff, {1, 2, 3})}
+            << QList<int>{1, 2, 3} << QStringLiteral("Żółw Anna") << staff << ""
+            << "";
+        QTest::newRow("another person, Polish letters")
+            << QList<CardRecord>{card(7, QStringLiteral("Żółw"), QStringLiteral("Anna"), staff, {1, 2, 3})}
+            << QList<int>{1, 2, 3} << QStringLiteral("Żółć Anna") << staff << ""
+            << "7 Żółw Anna i0 now Żółć Anna opens 1-3";
         QTest::newRow("card withdrawn, user removed")
             << QList<CardRecord>{anna({1, 2, 3}), withdrawal(7, 0)} << QList<int>{1, 2, 3} << ""
             << ""
@@ -246,12 +254,23 @@ private slots:
         QFETCH(QList<int>, staffNow);
         QFETCH(QString, user7);
         QFETCH(QString, group7);
-        const stale::Lists lists =
-            stale::compareRegister(tablesNow(staffNow, user7, group7), cards, kSystemCode);
+        const RightsOverview now = tablesNow(staffNow, user7, group7);
+        const stale::Lists lists = stale::compareRegister(now, cards, kSystemCode);
         QFETCH(QString, holders);
         QFETCH(QString, gone);
         QCOMPARE(describeHolders(lists), holders);
         QCOMPARE(describeGone(lists), gone);
+
+        // The same cards read from a register file, as the window and the command read them.
+        QTemporaryDir dir;
+        if (!cards.isEmpty()) {
+            CardRegister cardRegister(dir.path());
+            for (const CardRecord &c : cards)
+                cardRegister.append(c);
+        }
+        const stale::Lists read = stale::compareWithRegister(now, dir.path(), kSystemCode).lists;
+        QCOMPARE(describeHolders(read), holders);
+        QCOMPARE(describeGone(read), gone);
     }
 
     // Holders whose card opens a reader against the tables come first; the counts per reader take in
@@ -322,6 +341,11 @@ private slots:
         QTest::newRow("cards") << QByteArray("cards") << QString() << 1;
         QTest::newRow("empty file") << QByteArray() << QStringLiteral("The card register cannot be read")
                                     << 0;
+        QTest::newRow("cut short") << QByteArray("cut")
+                                   << QStringLiteral(
+                                          "The card register cannot be read, so no card can be listed: "
+                                          "karty.dbf is damaged")
+                                   << 0;
         QTest::newRow("damaged header")
             << QByteArray(40, 'x') << QStringLiteral("The card register cannot be read") << 0;
     }
@@ -331,11 +355,15 @@ private slots:
         QFETCH(QByteArray, content);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("karty.dbf"));
-        if (content == "cards") {
+        if (content == "cards" || content == "cut") {
             CardRegister cardRegister(dir.path());
             cardRegister.append(anna({1, 2}));
             cardRegister.append(anna({1, 2, 3}, 1, CardKind::Duplicate));
             cardRegister.append(ended(anna({1}, 2, CardKind::Duplicate), CardOutcome::Failed));
+            if (content == "cut") { // the last record half gone, the header still counting it
+                QFile file(path);
+                QVERIFY(file.resize(file.size() - 100));
+            }
         } else if (content != "absent") {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
