@@ -145,11 +145,18 @@ public:
     }
     CardRecord record(int card) const override
     {
+        // The cards listed are asked for in the register's order, some close together: a few rows
+        // are read at once.
         const int row = m_rows[size_t(m_chosen[size_t(card)])];
-        if (m_file.readRows(row, 1, m_read) != 1)
-            throw PlatformError(
-                QStringLiteral("%1 was cut short while it was read.").arg(cardregister::FileName));
-        return m_decoder->decode(m_read.constData(), row + 1);
+        if (row < m_readFirst || row >= m_readFirst + m_readCount) {
+            m_readCount = m_file.readRows(row, kReadAhead, m_read);
+            m_readFirst = row;
+            if (m_readCount < 1)
+                throw PlatformError(
+                    QStringLiteral("%1 was cut short while it was read.").arg(cardregister::FileName));
+        }
+        return m_decoder->decode(
+            m_read.constData() + qsizetype(row - m_readFirst) * m_file.header().recordLength, row + 1);
     }
 
 private:
@@ -196,7 +203,10 @@ private:
     }
 
     mutable dbf::DbfFile m_file;
-    mutable QByteArray m_read;
+    static constexpr int kReadAhead = 16;
+    mutable QByteArray m_read; // rows from m_readFirst on
+    mutable int m_readFirst = 0;
+    mutable int m_readCount = 0;
     dbf::CodePage m_codePage;
     const dbf::FieldDef *m_surname = nullptr;
     const dbf::FieldDef *m_name = nullptr;
