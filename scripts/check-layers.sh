@@ -11,6 +11,7 @@
 #   src/issuing/    the platform, state, link, card, records, register and itself
 #   src/exchange/   the platform, state, records, register and itself (import and export)
 #   src/overview/   the platform, state, records and itself (find a user, the rights overview)
+#   src/stale/      the platform, state, records, register, overview and itself (cards to rewrite)
 #   src/app/        everything
 #   tools/          anything but app/
 # Prints every include it refuses, then a summary line.
@@ -34,8 +35,9 @@ allowed() { # folder of the including file -> the include prefixes it may use
     src/issuing) echo "platform state link card records register issuing" ;;
     src/exchange) echo "platform state records register exchange" ;;
     src/overview) echo "platform state records overview" ;;
-    src/app) echo "platform state link card records register issuing backup exchange overview app" ;;
-    tools/*) echo "platform state link card records register issuing backup exchange overview tools" ;;
+    src/stale) echo "platform state records register overview stale" ;;
+    src/app) echo "platform state link card records register issuing backup exchange overview stale app" ;;
+    tools/*) echo "platform state link card records register issuing backup exchange overview stale tools" ;;
     *) echo "" ;;
   esac
 }

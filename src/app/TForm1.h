@@ -98,6 +98,8 @@ public:
     // Makes the user with this card number current on the Users page, as a click in the grid would;
     // false when no user has it.
     bool MakeUserCurrent(qint64 number);
+    // What "Program" does for the current user (TForm1Cards.cpp).
+    void ProgramCurrentUser();
     // The numbers "Add" and the import must not give: those whose card is still out there.
     NumberCheck NewUserNumberCheck() const;
 

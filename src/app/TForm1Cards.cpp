@@ -87,11 +87,17 @@ void TForm1::TellUnfinishedCards()
                             .arg(card.index)
                             .arg(when));
     }
-    ShowMessage(QStringLiteral("The program ended while these cards were being written, so whether they "
-                               "were written is unknown:") +
-                    QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") +
-                    QStringLiteral("The card register keeps them as \"Unknown outcome\". Read each card to see "
-                                   "what it holds, and write it again if needed."),
-                QStringLiteral("Card register"));
+    ShowMessage(
+        QStringLiteral("The program ended while these cards were being written, so whether they "
+                       "were written is unknown:") +
+            QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") +
+            QStringLiteral("The card register keeps them as \"Unknown outcome\". Read each card to see "
+                           "what it holds, and write it again if needed."),
+        QStringLiteral("Card register"));
     tools->reloadCardRegisterWindow();
+}
+
+void TForm1::ProgramCurrentUser()
+{
+    m_userCards->Button4Click();
 }

@@ -22,6 +22,7 @@ ToolsMenu::ToolsMenu(TForm1 &form, ProgramState &state, SettingsStore &settings)
     form.MainMenu1->insertMenu(form.Pomoc1->menuAction(), m_menu);
 
     addRegisterTools();
+    addStaleTools();
     m_menu->addSeparator();
     addFinderTools();
     m_menu->addSeparator();

@@ -56,6 +56,7 @@ public:
 
 private:
     void addRegisterTools();   // ToolsMenuRegister.cpp
+    void addStaleTools();      // ToolsMenuStale.cpp
     void addVerifyCardsItem(); // ToolsMenuRegister.cpp
     void addFinderTools();     // ToolsMenuFinder.cpp
     void addExchangeTools();   // ToolsMenuExchange.cpp

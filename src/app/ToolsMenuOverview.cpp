@@ -4,6 +4,7 @@
 
 #include "app/TForm1.h"
 #include "overview/RightsOverviewWindow.h"
+#include "stale/RegisterCards.h"
 #include "state/ProgramState.h"
 
 void ToolsMenu::addOverviewTools()
@@ -12,7 +13,13 @@ void ToolsMenu::addOverviewTools()
         QStringLiteral("&Rights overview..."), QStringLiteral("RightsOverview"),
         QStringLiteral("Which groups may pass which readers, and who may pass where"),
         QStringLiteral("RightsOverviewWindow"),
-        [this] { return new RightsOverviewWindow(*m_form.Table3, *m_form.Table1, *m_form.Table2, &m_form); },
+        [this] {
+            auto *window = new RightsOverviewWindow(*m_form.Table3, *m_form.Table1, *m_form.Table2, &m_form);
+            window->cardsOutThere = [this](const RightsOverview &now) {
+                return stale::deniedByCardsOutThere(now, m_form.workingDirectory(), m_state.SystemCode);
+            };
+            return window;
+        },
         [this](QWidget *shown) {
             auto *window = static_cast<RightsOverviewWindow *>(shown);
             window->setSystemCode(m_state.SystemCode);

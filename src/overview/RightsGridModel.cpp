@@ -1,5 +1,6 @@
 #include "overview/RightsGridModel.h"
 
+#include "overview/CardsOutThere.h"
 #include "overview/RightsOverview.h"
 
 #include <QBrush>
@@ -11,6 +12,13 @@ void RightsGridModel::setOverview(const RightsOverview *overview)
 {
     beginResetModel();
     m_overview = overview;
+    endResetModel();
+}
+
+void RightsGridModel::setDeniedByCards(const DeniedByCards *byCards)
+{
+    beginResetModel();
+    m_byCards = byCards;
     endResetModel();
 }
 
@@ -30,16 +38,29 @@ QVariant RightsGridModel::data(const QModelIndex &index, int role) const
         return {};
     const int reader = index.column() + 1;
     const bool granted = m_overview->granted(index.row(), reader);
+    const int denied = m_byCards ? m_byCards->at(index.row(), reader) : 0;
     switch (role) {
+    case Qt::DisplayRole:
+        return denied > 0 ? QVariant(denied) : QVariant();
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignCenter);
     case Qt::BackgroundRole:
+        if (denied > 0)
+            return QBrush(QColor(0xc6, 0x28, 0x28));
         return granted ? QBrush(QColor(0x2e, 0x8b, 0x57)) : QVariant();
+    case Qt::ForegroundRole:
+        return denied > 0 ? QBrush(Qt::white) : QVariant();
     case Qt::ToolTipRole:
-    case Qt::AccessibleTextRole:
-        return QStringLiteral("%1, reader %2 (%3): %4")
-            .arg(m_overview->group(index.row()).name)
-            .arg(reader)
-            .arg(m_overview->readerName(reader),
-                 granted ? QStringLiteral("may pass") : QStringLiteral("may not pass"));
+    case Qt::AccessibleTextRole: {
+        QString text = QStringLiteral("%1, reader %2 (%3): %4")
+                           .arg(m_overview->group(index.row()).name)
+                           .arg(reader)
+                           .arg(m_overview->readerName(reader),
+                                granted ? QStringLiteral("may pass") : QStringLiteral("may not pass"));
+        if (denied > 0)
+            text += QStringLiteral("; %1 of its users' cards open it").arg(denied);
+        return text;
+    }
     default:
         return {};
     }

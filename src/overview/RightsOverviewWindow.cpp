@@ -12,6 +12,7 @@
 #include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -62,6 +63,12 @@ RightsOverviewWindow::RightsOverviewWindow(const Table &groups, const Table &use
     new ToolWindowFrame(this, QStringLiteral("overview.html"));
 
     Summary = resultLabel(QStringLiteral("Summary"), this);
+    View = new QComboBox(this);
+    View->setObjectName(QStringLiteral("View"));
+    View->setAccessibleName(QStringLiteral("View"));
+    View->addItems({QStringLiteral("by the tables"), QStringLiteral("by the cards out there")});
+    View->setToolTip(
+        QStringLiteral("What the tables grant, or what the cards out there open that the tables deny"));
 
     RightsGrid = new QTableView(this);
     RightsGrid->setObjectName(QStringLiteral("RightsGrid"));
@@ -90,7 +97,14 @@ RightsOverviewWindow::RightsOverviewWindow(const Table &groups, const Table &use
     buttons->addWidget(ToolWindowFrame::closeButton(this));
     side->addLayout(buttons);
 
+    auto *viewRow = new QHBoxLayout;
+    auto *viewLabel = new QLabel(QStringLiteral("Rights o&verview"), this);
+    viewLabel->setBuddy(View);
+    viewRow->addWidget(viewLabel);
+    viewRow->addWidget(View);
+    viewRow->addStretch(1);
     auto *left = new QVBoxLayout;
+    left->addLayout(viewRow);
     left->addWidget(Summary);
     left->addWidget(RightsGrid, 1);
     auto *layout = new QHBoxLayout(this);
@@ -99,6 +113,7 @@ RightsOverviewWindow::RightsOverviewWindow(const Table &groups, const Table &use
     const QRect screenArea = screen()->availableGeometry();
     resize(std::min(1100, screenArea.width() * 9 / 10), std::min(760, screenArea.height() * 85 / 100));
 
+    connect(View, &QComboBox::currentIndexChanged, this, guarded([this] { showView(); }));
     connect(ReaderNumber, &QSpinBox::valueChanged, this, guarded([this] { showPassers(); }));
     connect(UserNumber, &QLineEdit::textChanged, this, guarded([this] { showUserReaders(); }));
     connect(RightsGrid, &QTableView::clicked, this,
@@ -112,6 +127,7 @@ RightsOverviewWindow::RightsOverviewWindow(const Table &groups, const Table &use
 // The views outlive the overview their models read, so the models let go of it first.
 RightsOverviewWindow::~RightsOverviewWindow()
 {
+    m_grid->setDeniedByCards(nullptr);
     m_grid->setOverview(nullptr);
     m_passers->show(nullptr, 1);
 }
@@ -168,18 +184,50 @@ QWidget *RightsOverviewWindow::createUserBox()
 void RightsOverviewWindow::reload()
 {
     RightsOverview fresh = RightsOverview::read(m_groups, m_users, m_readers);
+    m_grid->setDeniedByCards(nullptr);
     m_grid->setOverview(nullptr);
     m_overview = std::move(fresh);
     m_grid->setOverview(&m_overview);
-    Summary->setText(
-        QStringLiteral("%1 groups, %2 users (%3 of no group), %4 readers. Click a reader's column "
-                       "to see who may pass it.")
-            .arg(m_overview.groupCount())
-            .arg(m_overview.userCount())
-            .arg(m_overview.usersWithoutGroup())
-            .arg(m_overview.readersPresent()));
+    showView();
     showPassers();
     showUserReaders();
+}
+
+bool RightsOverviewWindow::byCards() const
+{
+    return View->currentIndex() == 1 && cardsOutThere;
+}
+
+void RightsOverviewWindow::showView()
+{
+    View->setEnabled(bool(cardsOutThere));
+    m_grid->setDeniedByCards(nullptr);
+    m_byCards.reset();
+    QString summary = QStringLiteral("%1 groups, %2 users (%3 of no group), %4 readers. ")
+                          .arg(m_overview.groupCount())
+                          .arg(m_overview.userCount())
+                          .arg(m_overview.usersWithoutGroup())
+                          .arg(m_overview.readersPresent());
+    if (byCards()) {
+        m_byCards = cardsOutThere(m_overview);
+        m_grid->setDeniedByCards(&*m_byCards);
+        int cells = 0;
+        for (int group = 0; group < m_overview.groupCount(); ++group) {
+            for (int reader = 1; reader <= RightsOverview::ReaderCount; ++reader)
+                cells += m_byCards->at(group, reader) > 0 ? 1 : 0;
+        }
+        summary += cells == 0
+                       ? QStringLiteral("No card out there opens a reader that its group denies.")
+                       : QStringLiteral("Red cells: readers that cards of the group's users open although "
+                                        "the group does not grant them (%1).")
+                             .arg(wording::counted(cells, QStringLiteral("cell"), QStringLiteral("cells")));
+        if (!m_byCards->note.isEmpty())
+            summary += QLatin1Char(' ') + m_byCards->note;
+    } else {
+        summary += QStringLiteral("Click a reader's column to see who may pass it.");
+    }
+    Summary->setText(summary);
+    setWindowTitle(byCards() ? rightsreport::TitleByCards : rightsreport::Title);
 }
 
 void RightsOverviewWindow::showPassers()
@@ -222,18 +270,19 @@ void RightsOverviewWindow::showUserReaders()
 
 QString RightsOverviewWindow::reportHtml() const
 {
-    return rightsreport::html(m_overview, m_systemCode, QDateTime::currentDateTime());
+    return rightsreport::html(m_overview, m_systemCode, QDateTime::currentDateTime(),
+                              m_byCards ? &*m_byCards : nullptr);
 }
 
 void RightsOverviewWindow::savePdf(const QString &path) const
 {
-    rightsreport::savePdf(reportHtml(), rightsreport::Title, path);
+    rightsreport::savePdf(reportHtml(), windowTitle(), path);
 }
 
 void RightsOverviewWindow::PrintButtonClick()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(rightsreport::Title);
+    printer.setDocName(windowTitle());
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Print"));
     if (dialog.exec() != QDialog::Accepted)
@@ -246,7 +295,9 @@ void RightsOverviewWindow::PrintButtonClick()
 void RightsOverviewWindow::PdfButtonClick()
 {
     const QString suggested = savelocation::suggestedPath(
-        QStringLiteral("rights-overview-%1.pdf").arg(QDate::currentDate().toString(Qt::ISODate)));
+        QStringLiteral("rights-overview-%1-%2.pdf")
+            .arg(byCards() ? QStringLiteral("by-cards") : QStringLiteral("by-tables"),
+                 QDate::currentDate().toString(Qt::ISODate)));
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), suggested,
                                                 QStringLiteral("PDF files (*.pdf)"));
     if (path.isEmpty())

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "overview/CardsOutThere.h"
 #include "overview/RightsOverview.h"
 
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 class PassersModel;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -19,7 +23,8 @@ class Table;
 // and beside it who may pass a chosen reader (the groups that grant it and their users) and which
 // readers a chosen user may pass. "Print..." and "Save as PDF..." make a report of it with the
 // date and the installation's system code. The window only reads the three tables, again each
-// time it is shown.
+// time it is shown. Its second view, "by the cards out there", colours the cells where cards out
+// there open a reader the tables deny, with their number; its report then lists those cells.
 class RightsOverviewWindow : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +33,10 @@ public:
     ~RightsOverviewWindow() override;
 
     void setSystemCode(int systemCode) { m_systemCode = systemCode; }
+    // What the cards out there open against the tables, worked out by the program for the view "by
+    // the cards out there"; without it that view cannot be chosen.
+    std::function<DeniedByCards(const RightsOverview &)> cardsOutThere;
+    bool byCards() const;
     void reload(); // reads the tables again
     const RightsOverview &overview() const { return m_overview; }
 
@@ -38,6 +47,7 @@ public:
     void PrintButtonClick();
     void PdfButtonClick();
 
+    QComboBox *View; // "by the tables", "by the cards out there"
     QLabel *Summary;
     QTableView *RightsGrid;
     QSpinBox *ReaderNumber;
@@ -58,11 +68,13 @@ private:
     QWidget *createUserBox();
     void showPassers();
     void showUserReaders();
+    void showView();
 
     const Table &m_groups;
     const Table &m_users;
     const Table &m_readers;
     RightsOverview m_overview;
+    std::optional<DeniedByCards> m_byCards;
     RightsGridModel *m_grid;
     PassersModel *m_passers;
     int m_systemCode = 0;

@@ -111,6 +111,7 @@ private slots:
             {QStringLiteral("Reading a card"), QStringLiteral("reading.html")},
             {QStringLiteral("Verifying cards after writing"), QStringLiteral("verification.html")},
             {QStringLiteral("The card register"), QStringLiteral("register.html")},
+            {QStringLiteral("Cards to rewrite"), QStringLiteral("stale.html")},
             {QStringLiteral("Ports and device mapping"), QStringLiteral("ports.html")},
             {QStringLiteral("The programmer simulator"), QStringLiteral("simulator.html")},
             {QStringLiteral("Setting"), QStringLiteral("setting.html")},

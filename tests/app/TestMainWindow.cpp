@@ -271,6 +271,7 @@ private slots:
         }
         QStringList expected = {"Card register...",
                                 "Verify cards after writing",
+                                "Cards to rewrite...",
                                 "-",
                                 "Find user...",
                                 "-",

@@ -143,6 +143,15 @@ void ProgramUnderTest::addGroupWithRights(const QList<int> &readers)
     click(page.SpeedButton6);
 }
 
+void ProgramUnderTest::toggleGroupRight(int reader)
+{
+    showPage(1);
+    GroupsPage &page = *m_form1->groupsPage;
+    click(page.SpeedButton5);
+    click(page.box(reader));
+    click(page.SpeedButton6);
+}
+
 void ProgramUnderTest::addUser(const QString &surname)
 {
     showPage(0);

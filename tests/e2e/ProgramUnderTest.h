@@ -51,6 +51,8 @@ public:
 
     // Groups page: "Edit", "Add", ticks the rights given, "Confirm".
     void addGroupWithRights(const QList<int> &readers);
+    // Groups page: "Edit", a click on the current group's right of this reader, "Confirm".
+    void toggleGroupRight(int reader);
     // Users page: "Edit", "Add" (the new user gets the current group), types the surname, "Confirm".
     void addUser(const QString &surname);
     // Users page: clicks the user's row in the grid (rows in table order, from 0).

@@ -11,6 +11,9 @@
 #include "records/PagesFixture.h"
 
 #include <QAction>
+#include <QBrush>
+#include <QColor>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -223,7 +226,7 @@ private slots:
     {
         SampleWindow sample;
         const QString html = sample.window.reportHtml();
-        for (const QString &part : {QStringLiteral("<h1>Rights overview</h1>"),
+        for (const QString &part : {QStringLiteral("<h1>Rights overview by the tables</h1>"),
                                     QStringLiteral("Date: ") + QDate::currentDate().toString(Qt::ISODate),
                                     QStringLiteral("System code: 4711"),
                                     QStringLiteral("<td>Staff</td><td>2</td><td>1-3,10,96</td>"),
@@ -231,6 +234,38 @@ private slots:
                                     QStringLiteral("<td>3</td><td>Gate B</td><td>2</td>"),
                                     QStringLiteral("Users of no group (they may pass no reader): 3")})
             QVERIFY2(html.contains(part), qPrintable(part));
+    }
+
+    // The view "by the cards out there": the cells where cards open a reader the group denies are
+    // red with their number; the title and the report say which view they show.
+    void viewByTheCardsOutThere()
+    {
+        SampleWindow sample;
+        QVERIFY(!sample.window.View->isEnabled()); // nothing to show it from yet
+        sample.window.cardsOutThere = [](const RightsOverview &now) {
+            DeniedByCards denied;
+            denied.perGroup.resize(size_t(now.groupCount()));
+            denied.perGroup[1][4] = 2; // Guests, reader 5
+            denied.gone[0] = 1;        // reader 1 Door
+            return denied;
+        };
+        sample.window.View->setCurrentIndex(1);
+        QVERIFY(sample.window.View->isEnabled());
+        QCOMPARE(sample.window.windowTitle(), QStringLiteral("Rights overview by the cards out there"));
+        const QModelIndex cell = sample.window.RightsGrid->model()->index(1, 4);
+        QCOMPARE(cell.data().toInt(), 2);
+        QCOMPARE(cell.data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0xc6, 0x28, 0x28));
+        QVERIFY(!sample.window.RightsGrid->model()->index(0, 4).data().isValid());
+        const QString html = sample.window.reportHtml();
+        for (const QString &part : {QStringLiteral("<h1>Rights overview by the cards out there</h1>"),
+                                    QStringLiteral("<td>Guests</td><td>5 Lack in system</td><td>2</td>"),
+                                    QStringLiteral("<td>(people who are gone)</td><td>1 Door</td><td>1</td>")})
+            QVERIFY2(html.contains(part), qPrintable(part));
+
+        sample.window.View->setCurrentIndex(0);
+        QCOMPARE(sample.window.windowTitle(), QStringLiteral("Rights overview by the tables"));
+        QVERIFY(!sample.window.RightsGrid->model()->index(1, 4).data().isValid());
+        QVERIFY(!sample.window.reportHtml().contains(QStringLiteral("cards out there")));
     }
 
     void savesTheReportAsPdf()
@@ -246,7 +281,7 @@ private slots:
         QVERIFY(pdf.trimmed().endsWith("%%EOF"));
         QVERIFY2(pdf.size() > 4000, qPrintable(QString::number(pdf.size())));
         QByteArray title("\xfe\xff");
-        for (const QChar letter : QStringLiteral("Rights overview"))
+        for (const QChar letter : QStringLiteral("Rights overview by the tables"))
             title.append('\0').append(letter.toLatin1());
         QVERIFY(pdf.contains("/Title (" + title + ")"));
     }
@@ -284,7 +319,7 @@ private slots:
         auto *window = form.findChild<RightsOverviewWindow *>(QStringLiteral("RightsOverviewWindow"));
         QVERIFY(window);
         QVERIFY(window->isVisible());
-        QCOMPARE(window->windowTitle(), QStringLiteral("Rights overview"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Rights overview by the tables"));
         QCOMPARE(window->overview().groupCount(), 1);
         QVERIFY(window->reportHtml().contains(QStringLiteral("System code: 815")));
         QVERIFY(boxes.boxes.isEmpty());

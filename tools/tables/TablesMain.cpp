@@ -5,8 +5,10 @@
 //   dorvane-tables backup DIR [ARCHIVE] | restore ARCHIVE DIR   (TablesBackup.h)
 //   dorvane-tables export FILE [--out CSV]   the table as CSV, on standard output or into CSV
 //   dorvane-tables import-users DIR FILE.csv   users from a CSV file appended to DIR/osoby.dbf
+//   dorvane-tables stale DIR [--out CSV] [--system-code N]   cards to rewrite (StaleCommand.h)
 //   dorvane-tables --help | --version
 #include "ImportUsersCommand.h"
+#include "StaleCommand.h"
 #include "TableCheck.h"
 #include "TableDump.h"
 #include "TableExportCommand.h"
@@ -24,6 +26,7 @@ namespace {
 constexpr const char *Usage =
     "usage: dorvane-tables create DIR | dump FILE | check FILE | export FILE [--out CSV]\n"
     "                      | import-users DIR FILE.csv | backup DIR [ARCHIVE] | restore ARCHIVE DIR\n"
+    "                      | stale DIR [--out CSV] [--system-code N]\n"
     "                      | --help | --version\n";
 
 constexpr const char *Help =
@@ -55,6 +58,16 @@ constexpr const char *Help =
     "               numbered after the largest NUMBER; every error is printed with its line and\n"
     "               nothing is stored while there is one; refused while the program holds the\n"
     "               tables\n"
+    "  stale DIR [--out CSV] [--system-code N]\n"
+    "               list the cards out there whose rights differ from what the tables of DIR give\n"
+    "               their holders now, and the cards of people who are gone (number removed or\n"
+    "               now another person's), as CSV (the columns of the export of \"Cards to rewrite\") on\n"
+    "               standard output or into the file CSV; the cards are those the card register\n"
+    "               DIR/karty.dbf holds for system code N (without it: that of the newest card\n"
+    "               written for a person); a summary on standard error; exit status 0 when both\n"
+    "               lists are empty, 3 when any card opens a reader the tables deny, 4 when only\n"
+    "               \"should open but does not\" rows remain; a folder without a register lists\n"
+    "               nothing, with a note\n"
     "  --help       print this text\n"
     "  --version    print the version\n"
     "Errors go to standard error with exit status 1; a wrong command line exits with 2.\n";
@@ -116,6 +129,17 @@ int main(int argc, char **argv)
     }
     try {
         const int status = runBackupCommand(args, out);
+        if (status >= 0)
+            return status;
+    } catch (const PlatformError &error) {
+        out.flush();
+        err << "dorvane-tables: " << error.message() << '\n';
+        return 1;
+    }
+    try {
+        const int status = staleCommand(args, err);
+        if (status == 2)
+            return usage(err);
         if (status >= 0)
             return status;
     } catch (const PlatformError &error) {
