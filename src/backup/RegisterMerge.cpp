@@ -112,7 +112,7 @@ QByteArray rawHeader(const QString &path, int length)
 }
 
 // Passes every row of a register through visit(row, record) in pieces.
-template <typename Visit> void eachRow(Register &reg, Visit visit)
+template<typename Visit> void eachRow(Register &reg, Visit visit)
 {
     QByteArray piece;
     const int length = reg.header().recordLength;
@@ -123,13 +123,90 @@ template <typename Visit> void eachRow(Register &reg, Visit visit)
     }
 }
 
+// The rows of a register taken in order (all of them, or those listed), read in pieces, each
+// written in the layout of the merged register.
+class RowStream {
+public:
+    RowStream(Register &reg, const std::vector<int> *only, const dbf::DbfHeader &layout)
+        : m_reg(reg), m_only(only), m_layout(layout), m_same(sameLayout(reg.header(), layout)),
+          m_from(sourceFields(layout, reg.header())), m_date(fieldNamed(reg.header(), "DATE")),
+          m_clock(fieldNamed(reg.header(), "CLOCK"))
+    {}
+
+    // Moves to the next row taken; false after the last.
+    bool advance()
+    {
+        if (m_only) {
+            if (m_next >= m_only->size())
+                return false;
+            m_row = (*m_only)[m_next++];
+        } else {
+            ++m_row;
+        }
+        if (m_row >= m_reg.file.rowCount())
+            return false;
+        if (m_row < m_first || m_row >= m_first + m_count) {
+            m_first = m_row - m_row % PieceRows;
+            m_count = m_reg.file.readRows(m_first, PieceRows, m_piece);
+            if (m_row >= m_first + m_count)
+                return false;
+        }
+        return true;
+    }
+
+    // The row's DATE and CLOCK as stored ("20261213" + "14:05:09"), which sort as the times do.
+    QByteArray time() const
+    {
+        QByteArray stamp;
+        for (const dbf::FieldDef *field : {m_date, m_clock})
+            if (field)
+                stamp.append(record() + field->offset, field->length);
+        return stamp;
+    }
+
+    void appendTo(QByteArray &into) const
+    {
+        if (m_same)
+            into.append(record(), m_reg.header().recordLength);
+        else
+            convert(record(), m_layout, m_from, into);
+    }
+
+private:
+    const char *record() const
+    {
+        return m_piece.constData() + qsizetype(m_row - m_first) * m_reg.header().recordLength;
+    }
+
+    static const dbf::FieldDef *fieldNamed(const dbf::DbfHeader &header, const char *name)
+    {
+        for (const dbf::FieldDef &field : header.fields)
+            if (field.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return &field;
+        return nullptr;
+    }
+
+    Register &m_reg;
+    const std::vector<int> *m_only;
+    const dbf::DbfHeader &m_layout;
+    bool m_same;
+    QList<const dbf::FieldDef *> m_from;
+    const dbf::FieldDef *m_date;
+    const dbf::FieldDef *m_clock;
+    size_t m_next = 0;
+    int m_row = -1;
+    int m_first = 0;
+    int m_count = 0;
+    QByteArray m_piece;
+};
+
 } // namespace
 
 const QStringList &registerIdentityFields()
 {
-    static const QStringList names = {QStringLiteral("DATE"),     QStringLiteral("CLOCK"),
-                                      QStringLiteral("KIND"),     QStringLiteral("SYS_CODE"),
-                                      QStringLiteral("CARD_NR"),  QStringLiteral("CARD_INDEX"),
+    static const QStringList names = {QStringLiteral("DATE"),    QStringLiteral("CLOCK"),
+                                      QStringLiteral("KIND"),    QStringLiteral("SYS_CODE"),
+                                      QStringLiteral("CARD_NR"), QStringLiteral("CARD_INDEX"),
                                       QStringLiteral("ID_CZYT")};
     return names;
 }
@@ -141,7 +218,8 @@ qint64 mergeRegisters(const QString &archivedPath, const QString &currentPath, f
     // Identity: the identifying fields both have.
     QStringList common;
     for (const QString &name : registerIdentityFields())
-        if (!identityOf(archived.header(), {name}).isEmpty() && !identityOf(current.header(), {name}).isEmpty())
+        if (!identityOf(archived.header(), {name}).isEmpty() &&
+            !identityOf(current.header(), {name}).isEmpty())
             common.append(name);
 
     // Memory holds at most two sorted lists of keys, 16 bytes a card (3.2 MB for 200,000 cards);
@@ -153,19 +231,23 @@ qint64 mergeRegisters(const QString &archivedPath, const QString &currentPath, f
         const auto currentIdentity = identityOf(current.header(), common);
         std::vector<IdentityKey> archivedSorted;
         archivedSorted.reserve(size_t(archived.file.rowCount()));
-        eachRow(archived, [&](int, const char *record) { archivedSorted.push_back(keyOf(record, archivedIdentity)); });
+        eachRow(archived,
+                [&](int, const char *record) { archivedSorted.push_back(keyOf(record, archivedIdentity)); });
         std::sort(archivedSorted.begin(), archivedSorted.end());
         std::vector<IdentityKey> currentSorted;
         currentSorted.reserve(size_t(current.file.rowCount()));
         kept = 0;
         eachRow(current, [&](int, const char *record) {
             currentSorted.push_back(keyOf(record, currentIdentity));
-            kept += std::binary_search(archivedSorted.begin(), archivedSorted.end(), currentSorted.back()) ? 0 : 1;
+            kept += std::binary_search(archivedSorted.begin(), archivedSorted.end(), currentSorted.back())
+                        ? 0
+                        : 1;
         });
         archivedSorted = {};
         std::sort(currentSorted.begin(), currentSorted.end());
         eachRow(archived, [&](int row, const char *record) {
-            if (!std::binary_search(currentSorted.begin(), currentSorted.end(), keyOf(record, archivedIdentity)))
+            if (!std::binary_search(currentSorted.begin(), currentSorted.end(),
+                                    keyOf(record, archivedIdentity)))
                 onlyArchived.push_back(row);
         });
     }
@@ -183,35 +265,25 @@ qint64 mergeRegisters(const QString &archivedPath, const QString &currentPath, f
         header[4 + i] = char((count >> (8 * i)) & 0xFF);
     out.write(header);
 
-    // The current register's records as they are (the latest word on every card), then the
-    // archive's that it lacks, each in its order.
+    // Both registers' records in the order of their time (DATE, then CLOCK), the current register's
+    // first at the same time: every reader takes the last record of a card code as its latest word,
+    // so an old record of the archive must not end up after a newer one of the current register.
+    RowStream fromCurrent(current, nullptr, layout);
+    RowStream fromArchive(archived, &onlyArchived, layout);
+    bool currentLeft = fromCurrent.advance();
+    bool archiveLeft = fromArchive.advance();
     QByteArray converted;
-    const auto copyRows = [&](Register &reg, const std::vector<int> *only) {
-        const bool same = sameLayout(reg.header(), layout);
-        const QList<const dbf::FieldDef *> from = sourceFields(layout, reg.header());
-        const int length = reg.header().recordLength;
-        QByteArray piece;
-        size_t next = 0;
-        for (int first = 0; first < reg.file.rowCount(); first += PieceRows) {
-            if (only && next >= only->size())
-                break;
-            const int rows = reg.file.readRows(first, PieceRows, piece);
-            converted.clear();
-            for (int i = 0; i < rows; ++i) {
-                if (only && (next >= only->size() || (*only)[next] != first + i))
-                    continue;
-                ++next;
-                const char *record = piece.constData() + qsizetype(i) * length;
-                if (same)
-                    converted.append(record, length);
-                else
-                    convert(record, layout, from, converted);
-            }
+    while (currentLeft || archiveLeft) {
+        const bool takeCurrent = currentLeft && (!archiveLeft || fromCurrent.time() <= fromArchive.time());
+        RowStream &taken = takeCurrent ? fromCurrent : fromArchive;
+        taken.appendTo(converted);
+        (takeCurrent ? currentLeft : archiveLeft) = taken.advance();
+        if (converted.size() >= qsizetype(PieceRows) * layout.recordLength) {
             out.write(converted);
+            converted.clear();
         }
-    };
-    copyRows(current, nullptr);
-    copyRows(archived, &onlyArchived);
+    }
+    out.write(converted);
     out.write(QByteArrayView("\x1A", 1));
     return kept;
 }

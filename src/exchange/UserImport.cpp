@@ -294,7 +294,10 @@ public:
                                       .arg(fields.size())
                                       .arg(m_header.width));
             m_checker.check(row, typed, bytes);
-            if (row.number == LargestUserNumber + 1)
+            // The first number past the largest a card carries is the error; a table whose largest
+            // NUMBER is beyond it already has no room either.
+            if (row.number > LargestUserNumber &&
+                (m_summary.rowCount == 0 || row.number == LargestUserNumber + 1))
                 row.errors.append(tooManyUsers(m_largest));
             for (const QString &error : std::as_const(row.errors))
                 m_summary.problems.append({row.line, error});

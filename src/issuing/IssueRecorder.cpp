@@ -30,12 +30,19 @@ void IssueRecorder::CardFinished(int row, const CardRecord &card)
 {
     try {
         m_register.complete(row, card);
-        if (m_recorded)
-            m_recorded();
     } catch (const PlatformError &error) {
         ShowErrorBox(QStringLiteral("The card register could not record how the write ended, so the card "
                                     "stays \"being written\" there: %1")
                          .arg(WithFullStop(error.message())));
+    }
+    // Told after the record is complete: a listener that cannot read the register again (an open
+    // register window) says so without turning the finished write into a failed one.
+    if (!m_recorded)
+        return;
+    try {
+        m_recorded();
+    } catch (const PlatformError &error) {
+        ShowErrorBox(WithFullStop(error.message()));
     }
 }
 

@@ -129,7 +129,9 @@ QVector<int> CardRegisterSnapshot::matching(const QString &text, const QVector<i
     }
     std::optional<QByteArray> needle = m_decoder->codePage().encode(textfold::fold(text));
     if (!needle || needle->contains('\n'))
-        return found; // no card can hold it
+        return found;      // no card can hold it
+    if (needle->isEmpty()) // only marks that folding takes away: every card matches, as for no text
+        return matching(QString(), nullptr);
     for (char &c : *needle)
         c = m_lower[uchar(c)];
     const std::string_view wanted(needle->constData(), size_t(needle->size()));

@@ -174,8 +174,9 @@ OutstandingCards OutstandingCards::read(const QString &workingDirectory, int32_t
     OutstandingCards cards;
     cards.m_systemCode = systemCode;
     const QString path = QDir(workingDirectory).filePath(cardregister::FileName);
-    if (!QFileInfo::exists(path))
-        return cards;
+    const QFileInfo info(path);
+    if (!info.exists() || (info.isFile() && info.size() == 0))
+        return cards; // not made yet
     try {
         auto rows = std::make_shared<RegisterRows>(path);
         rows->file.open(dbf::DbfFile::Mode::Scan);

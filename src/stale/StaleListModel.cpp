@@ -1,6 +1,6 @@
 #include "stale/StaleListModel.h"
 
-#include "overview/TextFold.h"
+#include "platform/base/TextFold.h"
 #include "overview/Wording.h"
 #include "stale/StaleReport.h"
 

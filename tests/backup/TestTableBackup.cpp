@@ -5,8 +5,8 @@
 #include "backup/TableRestore.h"
 #include "platform/archive/Manifest.h"
 #include "platform/base/PlatformError.h"
-#include "platform/files/SafeFile.h"
 #include "platform/dbase/FileLock.h"
+#include "platform/files/SafeFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -94,7 +94,8 @@ private slots:
         writeFileBytes(folder.path(QStringLiteral("KARTY.DBF")), "not ours");
         const QByteArray changedUsers = fileBytes(folder.users());
 
-        const backup::RestoreResult restored = backup::restoreTables(written.archivePath, folder.dir().path());
+        const backup::RestoreResult restored =
+            backup::restoreTables(written.archivePath, folder.dir().path());
         QCOMPARE(restored.files, written.files);
         QCOMPARE(restored.registerCardsKept, 0);
         QMap<QString, QByteArray> expected = before;
@@ -103,7 +104,8 @@ private slots:
         QCOMPARE(folder.snapshot(), expected);
 
         // The files it replaced went into an automatic backup first; the one it added did not exist.
-        QVERIFY(QFileInfo(restored.automaticBackupPath).fileName().startsWith(QStringLiteral("auto-dorvane-")));
+        QVERIFY(
+            QFileInfo(restored.automaticBackupPath).fileName().startsWith(QStringLiteral("auto-dorvane-")));
         QList<TarMember> automatic = readArchive(restored.automaticBackupPath);
         QVERIFY(named(automatic, QStringLiteral("osoby.dbf")));
         QCOMPARE(named(automatic, QStringLiteral("osoby.dbf"))->data, changedUsers);
@@ -118,8 +120,8 @@ private slots:
         BackupFolder folder;
         const mode_t umaskBefore = ::umask(022);
         QFile::setPermissions(folder.users(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QFile::setPermissions(folder.groups(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                   QFileDevice::ReadGroup);
+        QFile::setPermissions(folder.groups(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
         QList<TarMember> files;
         for (const QString &name : folder.programFiles())
             files.append({name, fileBytes(folder.path(name)), 06777, 0});
@@ -132,7 +134,8 @@ private slots:
         QCOMPARE(modeOf(folder.users()), 0600);
         QCOMPARE(modeOf(folder.groups()), 0640);
         QCOMPARE(modeOf(folder.readers()), 0600);
-        QCOMPARE(modeOf(folder.path(QStringLiteral("osoby.dbt"))), modeOf(folder.path(QStringLiteral("grupa.dbt"))));
+        QCOMPARE(modeOf(folder.path(QStringLiteral("osoby.dbt"))),
+                 modeOf(folder.path(QStringLiteral("grupa.dbt"))));
     }
 
     void anArchiveIsNeverOverwritten()
@@ -143,7 +146,9 @@ private slots:
         const QString message = messageOf([&] { backup::backupTables(folder.dir().path(), taken); });
         QVERIFY2(message.contains(taken), qPrintable(message));
         QCOMPARE(fileBytes(taken), QByteArray("keep me"));
-        QCOMPARE(QDir(folder.dir().path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("mine.tar")),
+        QCOMPARE(QDir(folder.dir().path())
+                     .entryList(QDir::Files | QDir::Hidden)
+                     .filter(QStringLiteral("mine.tar")),
                  QStringList{QStringLiteral("mine.tar")});
 
         // A folder as the target takes the next name in it.
@@ -152,7 +157,8 @@ private slots:
         const QString first = backup::backupTables(folder.dir().path(), out).archivePath;
         QCOMPARE(QFileInfo(first).absolutePath(), QFileInfo(out).absoluteFilePath());
         QVERIFY(first.endsWith(QStringLiteral("-1.tar")));
-        QVERIFY(backup::backupTables(folder.dir().path(), out).archivePath.endsWith(QStringLiteral("-2.tar")));
+        QVERIFY(
+            backup::backupTables(folder.dir().path(), out).archivePath.endsWith(QStringLiteral("-2.tar")));
     }
 
     // Each archive: refused with what is wrong, before anything in the folder changes (no table, no
@@ -161,29 +167,44 @@ private slots:
     {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("flipped byte in a file") << "flip"
-                                                << "osoby.dbt does not match its SHA-256 in the MANIFEST (damaged)";
-        QTest::newRow("file missing") << "missing" << "grupa.dbf, listed in its MANIFEST, is missing";
-        QTest::newRow("file the manifest does not list") << "unlisted"
-                                                         << "it holds notes.txt, which its MANIFEST does not list";
-        QTest::newRow("cut short") << "truncate" << "(cut short)";
-        QTest::newRow("not a tar at all") << "text"
-                                          << "is not a readable tar archive: its first block is not a tar header";
-        QTest::newRow("tar without manifest") << "no manifest" << "it has no MANIFEST as its first member";
-        QTest::newRow("empty archive") << "empty" << "it holds no tables";
-        QTest::newRow("path outside the folder") << "name:../osoby.dbf"
-                                                 << "it holds ../osoby.dbf, which is not one of the program's";
-        QTest::newRow("path into a folder") << "name:sub/osoby.dbf" << "it holds sub/osoby.dbf, which is not";
-        QTest::newRow("table of another name") << "name:evil.dbf" << "it holds evil.dbf, which is not";
-        QTest::newRow("table name in upper case") << "name:OSOBY.DBF" << "it holds OSOBY.DBF, which is not";
-        QTest::newRow("file that is no table") << "name:run.sh" << "it holds run.sh, which is not";
+        QTest::newRow("flipped byte in a file")
+            << "flip"
+            << "osoby.dbt does not match its SHA-256 in the MANIFEST (damaged)";
+        QTest::newRow("file missing") << "missing"
+                                      << "grupa.dbf, listed in its MANIFEST, is missing";
+        QTest::newRow("file the manifest does not list")
+            << "unlisted"
+            << "it holds notes.txt, which its MANIFEST does not list";
+        QTest::newRow("cut short") << "truncate"
+                                   << "(cut short)";
+        QTest::newRow("not a tar at all")
+            << "text"
+            << "is not a readable tar archive: its first block is not a tar header";
+        QTest::newRow("tar without manifest") << "no manifest"
+                                              << "it has no MANIFEST as its first member";
+        QTest::newRow("empty archive") << "empty"
+                                       << "it holds no tables";
+        QTest::newRow("path outside the folder")
+            << "name:../osoby.dbf"
+            << "it holds ../osoby.dbf, which is not one of the program's";
+        QTest::newRow("path into a folder") << "name:sub/osoby.dbf"
+                                            << "it holds sub/osoby.dbf, which is not";
+        QTest::newRow("table of another name") << "name:evil.dbf"
+                                               << "it holds evil.dbf, which is not";
+        QTest::newRow("table name in upper case") << "name:OSOBY.DBF"
+                                                  << "it holds OSOBY.DBF, which is not";
+        QTest::newRow("file that is no table") << "name:run.sh"
+                                               << "it holds run.sh, which is not";
         QTest::newRow("memo file without its table") << "memo only"
                                                      << "it holds osoby.dbt without its table osoby.dbf";
-        QTest::newRow("table without its memo file") << "table only" << "osoby.dbf fails the table check:";
-        QTest::newRow("garbage table with a matching manifest") << "garbage" << "osoby.dbf fails the table check:";
+        QTest::newRow("table without its memo file") << "table only"
+                                                     << "osoby.dbf fails the table check:";
+        QTest::newRow("garbage table with a matching manifest") << "garbage"
+                                                                << "osoby.dbf fails the table check:";
         QTest::newRow("table cut short with a matching manifest") << "short table"
                                                                   << "grupa.dbf fails the table check:";
-        QTest::newRow("a file twice") << "twice" << "it holds osoby.dbf twice";
+        QTest::newRow("a file twice") << "twice"
+                                      << "it holds osoby.dbf twice";
     }
     void hostileArchiveChangesNothing()
     {
@@ -210,7 +231,7 @@ private slots:
             sound();
         } else if (damage == QLatin1String("memo only") || damage == QLatin1String("table only")) {
             const QString kept = damage == QLatin1String("memo only") ? QStringLiteral("osoby.dbt")
-                                                                       : QStringLiteral("osoby.dbf");
+                                                                      : QStringLiteral("osoby.dbf");
             files = {*named(files, kept)};
             sound();
         } else if (damage == QLatin1String("garbage")) {
@@ -254,7 +275,8 @@ private slots:
         BackupFolder folder;
         // An archive of the users' memo file and table only.
         const QString archivePath =
-            backup::backupTables(folder.dir().path(), {}, {QStringLiteral("osoby.dbf"), QStringLiteral("osoby.dbt")})
+            backup::backupTables(folder.dir().path(), {},
+                                 {QStringLiteral("osoby.dbf"), QStringLiteral("osoby.dbt")})
                 .archivePath;
         QFile table(folder.path(held));
         QVERIFY(table.open(QIODevice::ReadOnly));
@@ -268,7 +290,8 @@ private slots:
         QCOMPARE(backup::restoreTables(archivePath, folder.dir().path()).files.size(), 2);
     }
 
-    // The current register as it stands, then the archive's cards it lacks; the newer layout kept.
+    // The current register's records and the archive's cards it lacks, in the order of their time
+    // (an older card of the archive never ends up after a newer one); the newer layout kept.
     void restoreKeepsTheCardsTheArchiveLacks_data()
     {
         QTest::addColumn<bool>("currentHasOutcome");
@@ -295,15 +318,15 @@ private slots:
         const backup::RestoreResult result = backup::restoreTables(archivePath, folder.dir().path());
         QCOMPARE(result.registerCardsKept, 2);
         QStringList outcomes;
-        const QStringList merged = current + QStringList{QStringLiteral("07:00:00/9")};
+        const QStringList merged = QStringList{QStringLiteral("07:00:00/9")} + current;
         QCOMPARE(registerCards(folder.cardRegister(), &outcomes), merged);
         if (currentHasOutcome || archiveHasOutcome) {
             QStringList expected(5, QString());
-            for (int row = 0; row < 4; ++row)
+            for (int row = 1; row < 5; ++row)
                 if (currentHasOutcome)
                     expected[row] = QStringLiteral("written");
             if (archiveHasOutcome)
-                expected[4] = QStringLiteral("being written");
+                expected[0] = QStringLiteral("being written");
             QCOMPARE(outcomes, expected);
         }
         QCOMPARE(registerCards(folder.cardRegister()).size(), 5);
@@ -320,7 +343,9 @@ private slots:
             message = messageOf([&] { backup::backupTables(folder.dir().path(), target); });
         }
         QVERIFY2(message.contains(QStringLiteral("File too large")), qPrintable(message));
-        QCOMPARE(QDir(folder.dir().path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("full.tar")),
+        QCOMPARE(QDir(folder.dir().path())
+                     .entryList(QDir::Files | QDir::Hidden)
+                     .filter(QStringLiteral("full.tar")),
                  QStringList());
     }
 
@@ -331,7 +356,8 @@ private slots:
         const mode_t previous = ::umask(0);
         const QString archive = backup::takeAutomaticBackup(folder.dir().path());
         ::umask(previous);
-        QCOMPARE(QFile::permissions(folder.path(QStringLiteral("backups"))) & 0x0777, QFile::Permissions(0x0700));
+        QCOMPARE(QFile::permissions(folder.path(QStringLiteral("backups"))) & 0x0777,
+                 QFile::Permissions(0x0700));
         QCOMPARE(QFile::permissions(archive) & 0x0777, QFile::Permissions(0x0600));
     }
 
@@ -341,7 +367,8 @@ private slots:
     {
         BackupFolder folder;
         const QString manual = backup::backupTables(folder.dir().path()).archivePath;
-        writeFileBytes(folder.path(QStringLiteral("backups/auto-dorvane-2099-01-01-0000.tar")), "earlier release");
+        writeFileBytes(folder.path(QStringLiteral("backups/auto-dorvane-2099-01-01-0000.tar")),
+                       "earlier release");
         QStringList taken;
         for (int i = 0; i < 13; ++i)
             taken.append(QFileInfo(backup::takeAutomaticBackup(folder.dir().path())).fileName());
@@ -412,23 +439,27 @@ private slots:
         const QString message = messageOf([&] { backup::verifyArchive(path); });
         struct rusage after {};
         ::getrusage(RUSAGE_SELF, &after);
-        QVERIFY2(message.endsWith(QStringLiteral("osoby.dbt does not match its SHA-256 in the MANIFEST (damaged)")),
+        QVERIFY2(message.endsWith(
+                     QStringLiteral("osoby.dbt does not match its SHA-256 in the MANIFEST (damaged)")),
                  qPrintable(message));
-        QVERIFY2(after.ru_maxrss - before.ru_maxrss < 32 * 1024, qPrintable(QString::number(after.ru_maxrss)));
+        QVERIFY2(after.ru_maxrss - before.ru_maxrss < 32 * 1024,
+                 qPrintable(QString::number(after.ru_maxrss)));
 
         // A manifest above its limit is refused before it is read.
         const QByteArray large = QByteArray("dorvane-backup 1\n") + QByteArray(archive::ManifestLargest, 'x');
         writeArchive(path, {{QStringLiteral("MANIFEST"), large, 0644, 0}});
         QVERIFY2(messageOf([&] { backup::verifyArchive(path); })
-                     .endsWith(QStringLiteral("its MANIFEST has 1048593 bytes, more than the 1048576 a manifest may have")),
+                     .endsWith(QStringLiteral(
+                         "its MANIFEST has 1048593 bytes, more than the 1048576 a manifest may have")),
                  qPrintable(messageOf([&] { backup::verifyArchive(path); })));
     }
 
     void aFolderWithoutTablesIsNotBackedUp()
     {
         QTemporaryDir empty;
-        QCOMPARE(messageOf([&] { backup::backupTables(empty.path()); }),
-                 QStringLiteral("The folder %1 holds no table files (*.dbf, *.dbt) to back up").arg(empty.path()));
+        QCOMPARE(
+            messageOf([&] { backup::backupTables(empty.path()); }),
+            QStringLiteral("The folder %1 holds no table files (*.dbf, *.dbt) to back up").arg(empty.path()));
     }
 };
 

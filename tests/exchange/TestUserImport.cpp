@@ -204,6 +204,11 @@ void TestUserImport::previewAndOutcome_data()
         << QStringList{"2:65535|A|a|Staff|", "3:65536|B|b|Staff|", "4:65537|C|c|Staff|"}
         << QStringList{"3: Too many users: numbers run from 65535 and may not pass 65535, so the users table "
                        "has room for 1 more."};
+    QTest::newRow("a table already past the largest number")
+        << QByteArray("SURNAME,NAME,GROUP\nA,a,Staff\nB,b,Staff\n") << qint64(70000) << "UTF-8"
+        << QStringList{"2:70001|A|a|Staff|", "3:70002|B|b|Staff|"}
+        << QStringList{"2: Too many users: numbers run from 70001 and may not pass 65535, so the users table "
+                       "has room for 0 more."};
     QTest::newRow("fields missing or to spare")
         << QByteArray("SURNAME,NAME,GROUP\nA,a\nB,b,Staff,extra\n") << qint64(1) << "UTF-8"
         << QStringList{"2:2|A|a||", "3:3|B|b|Staff|"}

@@ -230,6 +230,8 @@ void TestCardRegisterWindow::filterFindsWhatAPlainSearchFinds_data()
                                        << "anna kowalski";
     QTest::newRow("Polish letters typed plain") << "zo"
                                                 << "zolw";
+    QTest::newRow("only a mark that folding takes away") << ""
+                                                        << QStringLiteral("\u0301");
     QTest::newRow("not in the code page") << ""
                                           << "€";
     // A blank at either end of the text also finds the blanks that pad the stored fields.
