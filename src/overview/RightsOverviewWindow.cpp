@@ -298,19 +298,11 @@ void RightsOverviewWindow::PdfButtonClick()
         QStringLiteral("rights-overview-%1-%2.pdf")
             .arg(byCards() ? QStringLiteral("by-cards") : QStringLiteral("by-tables"),
                  QDate::currentDate().toString(Qt::ISODate)));
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), suggested,
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), suggested,
                                                 QStringLiteral("PDF files (*.pdf)"));
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    {
-        const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        savePdf(path);
-    }
-    savelocation::confirmSaved(QStringLiteral("The rights overview was"), path,
-                               QStringLiteral("Save as PDF"));
+    if (!path.isEmpty())
+        savelocation::savePdfChosen(path, QStringLiteral("The rights overview was"),
+                                    [this](const QString &chosen) { savePdf(chosen); });
 }
 
 void RightsOverviewWindow::showEvent(QShowEvent *event)

@@ -214,18 +214,10 @@ StaleCardsWindow::StaleCardsWindow(const Table &groups, const Table &users, cons
             }));
     connect(PrintButton, &QPushButton::clicked, this, guarded([this] { print(); }));
     connect(PdfButton, &QPushButton::clicked, this, guarded([this] {
-                QString path = choosePdfFile(suggestedFile(QStringLiteral("pdf")));
-                if (path.isEmpty())
-                    return;
-                if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-                    path += QStringLiteral(".pdf");
-                QApplication::setOverrideCursor(Qt::WaitCursor);
-                {
-                    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-                    savePdf(path);
-                }
-                savelocation::confirmSaved(QStringLiteral("The cards to rewrite were"), path,
-                                           QStringLiteral("Save as PDF"));
+                const QString path = choosePdfFile(suggestedFile(QStringLiteral("pdf")));
+                if (!path.isEmpty())
+                    savelocation::savePdfChosen(path, QStringLiteral("The cards to rewrite were"),
+                                                [this](const QString &chosen) { savePdf(chosen); });
             }));
     selectionChanged();
 }

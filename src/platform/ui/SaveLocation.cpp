@@ -2,8 +2,10 @@
 
 #include "platform/ui/MessageBox.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 namespace savelocation {
@@ -47,6 +49,18 @@ void confirmSaved(const QString &what, const QString &savedPath, const QString &
 {
     remember(savedPath);
     ShowMessage(savedText(what, savedPath), caption);
+}
+
+void savePdfChosen(QString path, const QString &what, const std::function<void(const QString &)> &write)
+{
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        write(path);
+    }
+    confirmSaved(what, path, QStringLiteral("Save as PDF"));
 }
 
 } // namespace savelocation
