@@ -30,15 +30,7 @@ namespace {
 using timings::Figures;
 using timings::report;
 
-double timed(const std::function<void()> &action)
-{
-    QCoreApplication::processEvents();
-    QElapsedTimer timer;
-    timer.start();
-    action();
-    QCoreApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+using timings::timed;
 
 void typeKey(QWidget *target, Qt::Key key, const QString &text)
 {

@@ -39,15 +39,7 @@ using timings::Figures;
 
 constexpr int kCards = 200000;
 
-double timed(const std::function<void()> &action)
-{
-    QCoreApplication::processEvents();
-    QElapsedTimer timer;
-    timer.start();
-    action();
-    QCoreApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+using timings::timed;
 
 QByteArray packed(const RightsOverview::Rights &rights)
 {

@@ -3,6 +3,7 @@
 #include "card/CardPassword.h"
 #include "card/CardWriter.h"
 #include "issuing/IssueRecorder.h"
+#include "platform/dbase/Table.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -34,11 +35,12 @@ void tellFailure(const CardRecord &card, bool linkHeld)
                         again,
                     caption);
     if (card.verification == Verification::OtherCode)
-        ShowMessage(QStringLiteral("The card answered with another code: the card did not take the data. "
-                                   "Hold the card still on the programmer. ") +
-                        again +
-                        QStringLiteral("\n\nCode read (system code/card number/index): %1").arg(card.codeRead),
-                    caption);
+        ShowMessage(
+            QStringLiteral("The card answered with another code: the card did not take the data. "
+                           "Hold the card still on the programmer. ") +
+                again +
+                QStringLiteral("\n\nCode read (system code/card number/index): %1").arg(card.codeRead),
+            caption);
 }
 
 } // namespace
@@ -63,10 +65,10 @@ bool IssueCard(CardWriter &writer, IssueRecorder *recorder, CardRecord card, con
     }
     const std::array<uint8_t, 4> password = CardPassword();
     const CardPayload &p = payload;
-    const bool linkHeld = writer.WriteCardImage(
-        card.systemCode, card.cardNumber, static_cast<uint8_t>(card.index), password[0], password[1],
-        password[2], password[3], p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11],
-        p[12], p[13], p[14], p[15]);
+    const bool linkHeld =
+        writer.WriteCardImage(card.systemCode, card.cardNumber, static_cast<uint8_t>(card.index), password[0],
+                              password[1], password[2], password[3], p[0], p[1], p[2], p[3], p[4], p[5], p[6],
+                              p[7], p[8], p[9], p[10], p[11], p[12], p[13], p[14], p[15]);
     const std::optional<VerificationResult> &verification = writer.lastVerification();
     if (verification) {
         card.verification = verification->verification;
@@ -78,4 +80,18 @@ bool IssueCard(CardWriter &writer, IssueRecorder *recorder, CardRecord card, con
     if (card.outcome != CardOutcome::Written)
         tellFailure(card, linkHeld);
     return card.outcome == CardOutcome::Written;
+}
+
+CardRecord CurrentUserCard(CardKind kind, int32_t systemCode, int index, Table &users)
+{
+    const qint64 number = users.fieldByName(QStringLiteral("NUMBER")).asInteger();
+    CardRecord card;
+    card.kind = kind;
+    card.systemCode = systemCode;
+    card.cardNumber = static_cast<int32_t>(number);
+    card.index = index;
+    card.holderNumber = number;
+    card.surname = users.fieldByName(QStringLiteral("SURNAME")).asString();
+    card.name = users.fieldByName(QStringLiteral("NAME")).asString();
+    return card;
 }

@@ -7,6 +7,11 @@
 
 class CardWriter;
 class IssueRecorder;
+class Table;
+
+// The record of a card for the users table's current user: its code (system code, NUMBER, index)
+// and holder (number, surname, name).
+CardRecord CurrentUserCard(CardKind kind, int32_t systemCode, int index, Table &users);
 
 // Writes a card of any kind: the card code the record names (system code, card number, index),
 // the card password and blocks 3 to 6, through the one card write sequence. With a recorder the

@@ -52,14 +52,8 @@ void UserCardIssuer::Button4Click()
         group == kLackOfAssignment ? std::nullopt : FindGroupRights(m_groups, group);
     const CardPayload payload = UserCardPayload(group, rights);
 
-    CardRecord card;
-    card.kind = duplicate ? CardKind::Duplicate : CardKind::UserCard;
-    card.systemCode = m_state.SystemCode;
-    card.cardNumber = static_cast<int32_t>(number);
-    card.index = *index;
-    card.holderNumber = number;
-    card.surname = m_users.fieldByName(QStringLiteral("SURNAME")).asString();
-    card.name = m_users.fieldByName(QStringLiteral("NAME")).asString();
+    CardRecord card = CurrentUserCard(duplicate ? CardKind::Duplicate : CardKind::UserCard,
+                                      m_state.SystemCode, *index, m_users);
     card.group = group;
     const RightsBytes written = RightsOfPayload(payload);
     card.rights = QByteArray(reinterpret_cast<const char *>(written.data()), qsizetype(written.size()));

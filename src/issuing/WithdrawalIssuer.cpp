@@ -26,13 +26,6 @@ void WithdrawalIssuer::Button3Click()
         ShowOverflowMessage();
         return;
     }
-    CardRecord card;
-    card.kind = CardKind::Withdrawal;
-    card.systemCode = m_state.SystemCode;
-    card.cardNumber = static_cast<int32_t>(number);
-    card.index = *index;
-    card.holderNumber = number;
-    card.surname = m_users.fieldByName(QStringLiteral("SURNAME")).asString();
-    card.name = m_users.fieldByName(QStringLiteral("NAME")).asString();
+    const CardRecord card = CurrentUserCard(CardKind::Withdrawal, m_state.SystemCode, *index, m_users);
     (void)IssueCard(m_writer, m_recorder, card, NoRightsPayload()); // the same user stays current either way
 }
