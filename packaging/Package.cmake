@@ -1,7 +1,8 @@
 # "cpack -G DEB" in a Release build folder makes two Debian packages of the install (see
 # scripts/package.sh, which also runs lintian on them):
 #   dorvane        the program, its command-line tools, help, desktop entry and manual pages;
-#                  dependencies from dpkg-shlibdeps plus the help viewer and xdg-open
+#                  dependencies from dpkg-shlibdeps plus libcrypto (loaded when first
+#                  needed), the help viewer and xdg-open
 #   dorvane-tools  the card programmer simulator, for trying the program without a programmer;
 #                  recommended by dorvane
 # Binaries are stripped; the debug symbols are left out of both packages.
@@ -22,7 +23,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.dorvane.example")
 
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME dorvane)
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "qt6-qpa-plugins, xchm | kchmviewer, xdg-utils")
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "qt6-qpa-plugins, libssl3 | libssl3t64, xchm | kchmviewer, xdg-utils")
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS dorvane-tools)
 set(CPACK_DEBIAN_PROGRAM_DESCRIPTION
     "administration program of the Dorvane access-control system

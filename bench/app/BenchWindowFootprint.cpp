@@ -4,9 +4,10 @@
 // card register of 200,000 cards in the working directory:
 //   start to the first window mapped, as the X server sees it, against the bare window's;
 //   resident memory after logging in (the password typed with xdotool) against the bare window's;
-//   resident memory with "Tools" > "Card register..." open, after opening it again twice, and the
+//   resident memory with "Tools" > "Card register..." open (Alt+T, Enter), after opening it again twice, and the
 //   peak, against the register file's size.
 // Medians over the rounds. bench_window_footprint [ROUNDS] (default 9; xdotool must be installed).
+// bench_window_footprint --make DIR only writes these tables into DIR, for a profile by hand.
 #include "FullSizeRegister.h"
 #include "FullSizeTables.h"
 #include "Timings.h"
@@ -109,16 +110,21 @@ private:
     std::exit(1);
 }
 
-// Where "Tools" is in the logged-in main window's menu bar, from the window's top left corner;
-// "Card register..." is the menu's first item.
-constexpr int kToolsMenuX = 145;
-constexpr int kMenuY = 10;
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--make") == 0) {
+        try {
+            fullsize::generateTables(QString::fromLocal8Bit(argv[2]), fullsize::LargestUserCount);
+            fullsize::generateCardRegister(CardRegister(QString::fromLocal8Bit(argv[2])).filePath(), 200000);
+        } catch (const PlatformError &error) {
+            fail(qPrintable(error.message()));
+        }
+        return 0;
+    }
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
     XWindowWatch watch;
     if (!watch.ok())
@@ -176,11 +182,11 @@ int main(int argc, char **argv)
         xcb_window_t registerWindow = 0;
         std::vector<Memory> opened;
         for (int open = 0; open < 3; ++open) {
-            if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(kToolsMenuX),
-                          QString::number(kMenuY), QStringLiteral("click"), QStringLiteral("1")}))
+            if (!xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id}) ||
+                !xdotool({QStringLiteral("key"), QStringLiteral("alt+t")}))
                 fail("xdotool failed");
             QThread::msleep(300);
-            if (!xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}))
+            if (!xdotool({QStringLiteral("key"), QStringLiteral("Return")}))
                 fail("xdotool failed");
             if (!registerWindow && !(registerWindow = watch.waitForMap(pid_t(dorvane.pid()), 20000, window)))
                 fail("the card register window was not mapped");

@@ -14,7 +14,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -101,7 +100,9 @@ void TForm1::createStartScreen(QWidget *client)
     BitBtn1 = named(new QPushButton(QStringLiteral("Confirm"), client), QStringLiteral("BitBtn1"),
                     QStringLiteral("Confirm"));
     BitBtn1->setGeometry(104, 169, 84, 22);
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    // The OK kind's green tick, from the program's own images: looking it up in the icon theme
+    // would cost the start screen a third of its time.
+    BitBtn1->setIcon(QIcon(QStringLiteral(":/app/ok.png")));
     BitBtn1->setDefault(true);
 }
 

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -55,12 +56,17 @@ int answerCommandLine(int argc, char *argv[])
 } // namespace
 
 // Program entry: creates the main window (which opens the tables and loads the settings) and the
-// three other windows, hidden, then runs the event loop. A table that cannot be opened ends the
+// three other windows, hidden, then runs the event loop. The main window's pages that the start
+// screen does not show are made once the start screen is on the screen. A table that cannot be opened ends the
 // program before any window is shown.
 int main(int argc, char *argv[])
 {
     if (const int status = answerCommandLine(argc, argv); status != NoAnswer)
         return status;
+    // Blocks of a quarter megabyte and more (a table's image, the card register's search text) are
+    // mapped from the system and given back when freed, whatever was freed before: reopening a large
+    // window then leaves nothing of the first one behind.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     KeepPixelLayout();
     QApplication application(argc, argv);
     QApplication::setApplicationName(applicationTitle());
@@ -71,7 +77,8 @@ int main(int argc, char *argv[])
     RegFileSettingsStore settings(RegFileSettingsStore::defaultFolder());
     std::unique_ptr<TForm1> form1;
     try {
-        form1 = std::make_unique<TForm1>(state, settings, QDir::currentPath());
+        form1 = std::make_unique<TForm1>(state, settings, QDir::currentPath(), nullptr,
+                                         TForm1::Construction::StartScreenFirst);
     } catch (const PlatformError &error) {
         ShowErrorBox(error.message());
         return 1;

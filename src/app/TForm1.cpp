@@ -32,14 +32,18 @@ static void registerResources()
     Q_INIT_RESOURCE(dorvane);
 }
 
-TForm1::TForm1(ProgramState &state, SettingsStore &settings, const QString &workingDirectory, QWidget *parent)
+TForm1::TForm1(ProgramState &state, SettingsStore &settings, const QString &workingDirectory, QWidget *parent,
+               Construction construction)
     : QMainWindow(parent), m_state(state), m_settings(settings), m_workingDirectory(workingDirectory)
 {
     registerResources();
     createControls();
     settleInterruptedRestore(workingDirectory);
     openTables(workingDirectory);
-    createPages();
+    if (construction == Construction::Whole)
+        createPages();
+    else
+        createSettingPage();
 
     rs = new SerialComponent(this);
     rs->setObjectName(QStringLiteral("rs"));
@@ -62,8 +66,19 @@ void TForm1::attachWindows(TForm2 *form2, TForm3 *form3, TForm4 *form4)
     m_form2 = form2;
     m_form3 = form3;
     m_form4 = form4;
-    if (form3 && form4 && !m_cardWriter)
+    if (form3 && form4 && !m_cardWriter && isComplete())
         createCardWork(*form3, *form4);
+}
+
+void TForm1::completeWindow()
+{
+    if (isComplete())
+        return;
+    createListPages();
+    if (m_readerHintsDue)
+        FillReaderHints();
+    if (m_form3 && m_form4 && !m_cardWriter)
+        createCardWork(*m_form3, *m_form4);
 }
 
 void TForm1::connectHandlers()
@@ -155,6 +170,17 @@ void TForm1::showEvent(QShowEvent *event)
         centreOnScreenWithItsFrame(this);
     }
     m_placedOnce = true;
+}
+
+void TForm1::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    // The start screen is on the screen: the rest of the window is made next, before the operator's
+    // first key is handled.
+    if (!isComplete() && !m_completionPosted) {
+        m_completionPosted = true;
+        QTimer::singleShot(0, this, guarded([this] { completeWindow(); }));
+    }
 }
 
 bool TForm1::MakeUserCurrent(qint64 number)

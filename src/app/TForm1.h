@@ -49,12 +49,23 @@ struct ProgramState;
 // (a table that cannot be opened throws PlatformError: the program cannot start), makes the four
 // pages over them (TForm1Pages.cpp), composes the serial component rs with the port control, starts Timer3,
 // and then runs the create event FormCreate. The window is left hidden; the caller shows it.
+//
+// Made StartScreenFirst (as the program does), the Users, Groups and Readers pages, which the start
+// screen does not show, are made after the start screen's first paint, while the operator types the
+// password, or at "Confirm" at the latest; the settings load runs in the constructor all the same,
+// and the reader hints it fills reach the Groups page when the page is made.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
+    enum class Construction { Whole, StartScreenFirst };
+
     TForm1(ProgramState &state, SettingsStore &settings, const QString &workingDirectory,
-           QWidget *parent = nullptr);
+           QWidget *parent = nullptr, Construction construction = Construction::Whole);
     ~TForm1() override;
+
+    // Makes what a StartScreenFirst construction left for later; nothing when it is all there.
+    void completeWindow();
+    bool isComplete() const { return usersPage != nullptr; }
 
     // The other windows, created after this one, handed over once: "About program" shows TForm2;
     // the card buttons ("Program", "Delete withdrawal ", "Read", "Save to card" and the mode
@@ -158,6 +169,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // MainWindowLayout.cpp
@@ -173,6 +185,8 @@ private:
     void settleInterruptedRestore(const QString &workingDirectory); // ToolsMenuBackup.cpp
     // TForm1Pages.cpp
     void createPages();
+    void createSettingPage();
+    void createListPages(); // Users, Groups, Readers
     // TForm1Cards.cpp
     void createCardWork(TForm3 &form3, TForm4 &form4);
     // Once the operator is in: the cards a program that ended during their write left "being
@@ -201,5 +215,7 @@ private:
     bool m_userRole = false;
     bool m_fullWindow = false;
     bool m_placedOnce = false;
+    bool m_completionPosted = false;
+    bool m_readerHintsDue = false; // the settings load reached the hints before the Groups page existed
     bool m_closing = false;
 };

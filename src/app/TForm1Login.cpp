@@ -21,6 +21,7 @@
 
 void TForm1::BitBtn1Click()
 {
+    completeWindow(); // a password typed before the rest of the window was made
     switch (CheckPassword(Edit5->text(), m_state.AdminPassword, m_state.UserPassword)) {
     case LoginRole::Administrator:
         OpenFullWindow();

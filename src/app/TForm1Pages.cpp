@@ -1,6 +1,7 @@
 // The four pages of the notebook. They are made after the tables have opened and before the
 // create event runs, so each page binds to its tables and the create event reaches the system code
-// edit of the Setting page and the "Old code" edit of the Readers page.
+// edit of the Setting page and the "Old code" edit of the Readers page; made StartScreenFirst, the
+// Users, Groups and Readers pages come after the start screen's first paint.
 #include "app/TForm1.h"
 
 #include "app/SettingPage.h"
@@ -17,17 +18,33 @@
 
 void TForm1::createPages()
 {
+    createSettingPage();
+    createListPages();
+}
+
+// The Setting page goes first: the settings load fills its system code edit, and the "Old code"
+// edit of the Readers page, made here too and placed on that page when it is made.
+void TForm1::createSettingPage()
+{
+    settingPage = new SettingPage(m_state, m_settings);
+    Zakladka->addTab(settingPage, QStringLiteral("Setting"));
+    Edit1 = settingPage->Edit1;
+    Edit2 = new QLineEdit(this);
+    Edit2->hide();
+    settingPage->setOldCodeEdit(Edit2);
+}
+
+void TForm1::createListPages()
+{
     // One data source per table: the Users page's group selector lists the groups through the
     // Groups page's source.
     groupsPage = new GroupsPage(*Table3, *Table1, *Table2);
     usersPage = new UsersPage(*Table1, *groupsPage->DataSource3);
-    readersPage = new ReadersPage(*Table2);
-    settingPage = new SettingPage(m_state, m_settings);
+    readersPage = new ReadersPage(*Table2, Edit2);
 
-    Zakladka->addTab(usersPage, QStringLiteral("Users"));
-    Zakladka->addTab(groupsPage, QStringLiteral("Groups"));
-    Zakladka->addTab(readersPage, QStringLiteral("Readers"));
-    Zakladka->addTab(settingPage, QStringLiteral("Setting"));
+    Zakladka->insertTab(0, usersPage, QStringLiteral("Users"));
+    Zakladka->insertTab(1, groupsPage, QStringLiteral("Groups"));
+    Zakladka->insertTab(2, readersPage, QStringLiteral("Readers"));
     Zakladka->setCurrentIndex(0);
 
     // The pages' data sources are the window's: the card information window shows the users
@@ -36,9 +53,6 @@ void TForm1::createPages()
     DataSource2 = readersPage->DataSource2;
     DataSource3 = groupsPage->DataSource3;
 
-    Edit1 = settingPage->Edit1;
-    Edit2 = readersPage->Edit2;
-    settingPage->setOldCodeEdit(Edit2);
     readersPage->setFillReaderHints([this] { FillReaderHints(); });
     usersPage->numberCheck = [this] { return NewUserNumberCheck(); };
     connect(usersPage, &UsersPage::numbersReported, this, &TForm1::setStatusNotice);
@@ -49,7 +63,9 @@ void TForm1::createPages()
 // load, and again at each "Confirm" of the Readers page.
 void TForm1::FillReaderHints()
 {
-    groupsPage->FillReaderHints();
+    m_readerHintsDue = groupsPage == nullptr;
+    if (groupsPage)
+        groupsPage->FillReaderHints();
 }
 
 NumberCheck TForm1::NewUserNumberCheck() const

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -18,6 +19,10 @@ const char *const kSearched[] = {"SURNAME", "NAME", "READER", "CARD_NR", "KIND"}
 
 // Records read from the file at once while the register is read or searched as stored.
 constexpr int kRowsAtOnce = 1024;
+
+// The kind code of a card whose kind is kept in its search text: a register with more different
+// kinds than a byte can name (only a foreign or damaged one).
+constexpr uchar kKindInSearchText = 255;
 
 // Each byte of the code page as the filter compares it: lower case and without diacritics, as the
 // user search folds text ("wisn" finds "Wiśniewski"); a byte whose folded letter has no byte of its
@@ -66,15 +71,21 @@ CardRegisterSnapshot CardRegisterSnapshot::read(const QString &path)
         }
     }
     const dbf::FieldDef *holder = nullptr;
+    const dbf::FieldDef *kind = nullptr;
     for (const dbf::FieldDef &field : header.fields) {
         if (field.name.compare(QLatin1String("HOLDER"), Qt::CaseInsensitive) == 0)
             holder = &field;
+        if (field.name.compare(QLatin1String("KIND"), Qt::CaseInsensitive) == 0)
+            kind = &field;
     }
     const int holderLength = holder ? holder->length : 0;
     snapshot.m_rows.reserve(file->rowCount());
     snapshot.m_starts.reserve(file->rowCount() + 1);
     snapshot.m_holders.reserve(qsizetype(holderLength) * file->rowCount());
+    if (kind)
+        snapshot.m_kinds.reserve(file->rowCount());
     QByteArray piece;
+    QByteArray text;
     for (int first = 0; first < file->rowCount(); first += kRowsAtOnce) {
         const int count = file->readRows(first, kRowsAtOnce, piece);
         for (int k = 0; k < count; ++k) {
@@ -90,8 +101,17 @@ CardRegisterSnapshot CardRegisterSnapshot::read(const QString &path)
                     ++begin;
                 while (end > begin && end[-1] == ' ')
                     --end;
-                for (const char *at = begin; at < end; ++at)
-                    snapshot.m_search += char(lower[uchar(*at)]);
+                text.resize(end - begin);
+                for (qsizetype at = 0; at < text.size(); ++at)
+                    text[at] = char(lower[uchar(begin[at])]);
+                // The few kinds of card are kept once each and named by a byte per card.
+                if (kind && field.offset == kind->offset) {
+                    const uchar code = snapshot.kindCode(text);
+                    snapshot.m_kinds += char(code);
+                    if (code != kKindInSearchText)
+                        continue;
+                }
+                snapshot.m_search += text;
                 snapshot.m_search += '\n';
             }
             if (holder)
@@ -103,6 +123,7 @@ CardRegisterSnapshot CardRegisterSnapshot::read(const QString &path)
     snapshot.m_starts.append(quint32(snapshot.m_search.size()));
     snapshot.m_search.squeeze();
     snapshot.m_rows.squeeze();
+    snapshot.m_kinds.squeeze();
     snapshot.m_decoder = std::make_unique<cardregister::RecordDecoder>(header, fileName);
     snapshot.m_file = std::move(file);
     return snapshot;
@@ -114,6 +135,17 @@ CardRecord CardRegisterSnapshot::card(int i) const
     QByteArray record;
     m_file->readRows(row, 1, record);
     return m_decoder->decode(record.constData(), row + 1);
+}
+
+uchar CardRegisterSnapshot::kindCode(const QByteArray &folded)
+{
+    const qsizetype known = m_kindTexts.indexOf(folded);
+    if (known >= 0)
+        return uchar(known);
+    if (m_kindTexts.size() >= kKindInSearchText)
+        return kKindInSearchText;
+    m_kindTexts.append(folded);
+    return uchar(m_kindTexts.size() - 1);
 }
 
 QVector<int> CardRegisterSnapshot::matching(const QString &text, const QVector<int> *within) const
@@ -139,12 +171,21 @@ QVector<int> CardRegisterSnapshot::matching(const QString &text, const QVector<i
     // leaves out; any other text found in a field lies between its first and last non-blank.
     if (wanted.front() == ' ' || wanted.back() == ' ')
         return matchingAsStored(wanted);
+    // The kinds holding the text: their cards match whatever their search text holds.
+    std::array<bool, 256> kindHolds{};
+    bool anyKind = false;
+    for (qsizetype k = 0; k < m_kindTexts.size(); ++k) {
+        kindHolds[size_t(k)] = std::string_view(m_kindTexts[k].constData(), size_t(m_kindTexts[k].size()))
+                                   .find(wanted) != std::string_view::npos;
+        anyKind = anyKind || kindHolds[size_t(k)];
+    }
+    const auto kindMatches = [&](int i) { return anyKind && kindHolds[uchar(m_kinds[i])]; };
     const char *search = m_search.constData();
     // Looking at most of the cards one by one costs more than one pass over the whole block.
     if (within && within->size() < size() / 8) {
         for (int i : *within) {
-            if (std::string_view(search + m_starts[i], m_starts[i + 1] - m_starts[i]).find(wanted) !=
-                std::string_view::npos)
+            const std::string_view own(search + m_starts[i], m_starts[i + 1] - m_starts[i]);
+            if (kindMatches(i) || own.find(wanted) != std::string_view::npos)
                 found.append(i);
         }
         return found;
@@ -162,8 +203,19 @@ QVector<int> CardRegisterSnapshot::matching(const QString &text, const QVector<i
         found.append(i);
         at = m_starts[i + 1];
     }
-    std::reverse(found.begin(), found.end());
-    return found;
+    if (!anyKind) {
+        std::reverse(found.begin(), found.end());
+        return found;
+    }
+    QVector<int> withKinds;
+    qsizetype next = found.size() - 1;
+    for (int card = size() - 1; card >= 0; --card) {
+        while (next >= 0 && found[next] > card)
+            --next;
+        if (kindMatches(card) || (next >= 0 && found[next] == card))
+            withKinds.append(card);
+    }
+    return withKinds;
 }
 
 QVector<int> CardRegisterSnapshot::matchingAsStored(std::string_view wanted) const

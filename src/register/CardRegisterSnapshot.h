@@ -19,7 +19,8 @@ class RecordDecoder;
 
 // The card register as read at one moment, for a window over a large register: the records stay
 // in the file and a card is read and decoded when it is asked for, and one block of lower-case
-// search text (surname, name, reader name, card number and kind of each card) serves the filter.
+// search text (surname, name, reader name and card number of each card) and a byte naming each
+// card's kind serve the filter.
 class CardRegisterSnapshot {
 public:
     CardRegisterSnapshot();
@@ -46,6 +47,7 @@ public:
 
 private:
     QVector<int> matchingAsStored(std::string_view wanted) const;
+    uchar kindCode(const QByteArray &folded);
 
     std::unique_ptr<dbf::DbfFile> m_file; // open, holding the header only
     std::unique_ptr<cardregister::RecordDecoder> m_decoder;
@@ -55,6 +57,10 @@ private:
     QByteArray m_search;
     QVector<quint32> m_starts;
     QList<dbf::FieldDef> m_searched;
+    // Each card's KIND as a code into m_kindTexts, which holds each kind's text once, folded as the
+    // search text is; the search text leaves the kind out.
+    QByteArray m_kinds;
+    QList<QByteArray> m_kindTexts;
     QByteArray m_holders; // each card's HOLDER field as stored
     QByteArray m_lower;   // the table's code page: each byte folded as the filter compares it
 };

@@ -226,6 +226,12 @@ void TestCardRegisterWindow::filterFindsWhatAPlainSearchFinds_data()
                                  << "12";
     QTest::newRow("kind") << "with"
                           << "withdrawal";
+    QTest::newRow("kinds and names") << ""
+                                     << "r";
+    QTest::newRow("several kinds narrowed") << "car"
+                                            << "card";
+    QTest::newRow("a kind narrowed from few rows") << "u"
+                                                   << "dup";
     QTest::newRow("across two fields") << ""
                                        << "anna kowalski";
     QTest::newRow("Polish letters typed plain") << "zo"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Draws the start picture (400 x 200) and the window icon (32 x 32, 16 colours) with ImageMagick.
+# Draws the start picture (400 x 200, opaque, so that it needs no conversion when shown), the window
+# icon (32 x 32, 16 colours) and the "Confirm" mark with ImageMagick.
 # The PNG files are committed; run this only to change them.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
@@ -29,7 +30,7 @@ convert -size 400x200 gradient:'#f4f9ff'-'#cfe6fa' \
   -fill '#1d4f91' -font "$font" -pointsize 30 -annotate +12+38 'DORVANE' \
   -fill '#3a6fb0' -font "$plain" -pointsize 10 -annotate +14+54 'access control' \
   -fill '#1d4f91' -font "$plain" -pointsize 11 -gravity southeast -annotate +8+6 'www.dorvane.example' \
-  -depth 8 -strip start.png
+  -alpha off -depth 8 -strip PNG24:start.png
 
 # Icon: a card with a chip and the letter D, in 16 colours.
 convert -size 32x32 xc:none \
@@ -37,3 +38,7 @@ convert -size 32x32 xc:none \
   -fill '#8fc3ec' -draw 'rectangle 5,10 11,16' \
   -fill '#ffffff' -font "$font" -pointsize 14 -annotate +15+22 'D' \
   -colors 16 -strip PNG8:icon.png
+
+# The "Confirm" button's mark: a green tick, drawn here so that the start screen needs no icon theme.
+convert -size 16x16 xc:none -fill none -stroke '#2b8a2b' -strokewidth 2.4 \
+  -draw 'polyline 2.5,8.5 6.2,12 13.5,3.8' -strip PNG32:ok.png

@@ -127,6 +127,24 @@ QString recordsMissing(const DbfHeader &header, qint64 whole, qint64 rest, const
     return text + QStringLiteral("; %1 records are read").arg(whole);
 }
 
+// The file from its current position to the size it has now, in a buffer of exactly that size: a
+// table's image is held for as long as the table is open, and reading it as a stream would leave
+// it in a buffer of up to twice its size.
+QByteArray readWhole(QFile &file)
+{
+    const qint64 size = qMax<qint64>(0, file.size() - file.pos());
+    QByteArray bytes(size, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 now = file.read(bytes.data() + got, size - got);
+        if (now <= 0)
+            break;
+        got += now;
+    }
+    bytes.truncate(got);
+    return bytes;
+}
+
 } // namespace
 
 void DbfFile::readAll()
@@ -136,7 +154,7 @@ void DbfFile::readAll()
     if (!m_file.seek(0))
         throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
     // A header is never longer than 64 KiB (its length is a 16-bit number).
-    QByteArray bytes = m_mode == Mode::Scan ? m_file.read(0x10000) : m_file.readAll();
+    QByteArray bytes = m_mode == Mode::Scan ? m_file.read(0x10000) : readWhole(m_file);
     if (m_file.error() != QFileDevice::NoError)
         throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
     DbfHeader header = DbfHeader::parse(bytes, fileName());
