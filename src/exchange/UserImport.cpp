@@ -378,17 +378,15 @@ private:
     Field m_index;
 };
 
-// The numbers of count new users, as the preview gave them; throws when the last is past the largest.
-QList<qint64> givenNumbers(qint64 largest, int count, const NumberCheck &check)
+// Throws when count new users, numbered as the preview numbers them, would pass the largest number.
+void requireNumbersFor(qint64 largest, int count, const NumberCheck &check)
 {
     NewUserNumbers numbering(largest, check);
-    QList<qint64> numbers;
-    numbers.reserve(count);
-    for (int i = 0; i < count; ++i)
-        numbers.append(numbering.next());
-    if (!numbers.isEmpty() && numbers.last() > LargestUserNumber)
+    qint64 last = largest;
+    for (int i = 0; i < count && last <= LargestUserNumber; ++i)
+        last = numbering.next();
+    if (count > 0 && last > LargestUserNumber)
         throw PlatformError(tooManyUsers(largest));
-    return numbers;
 }
 
 // Opens a file for an import: a regular file of at most LargestImportFile bytes.
@@ -499,7 +497,7 @@ int importUsersFromFile(Table &users, const QString &path, const QSet<QString> &
         throw PlatformError(QStringLiteral("The file has errors; no user was imported."));
     users.post();
     const qint64 largest = largestNumber(users);
-    const QList<qint64> numbers = givenNumbers(largest, checked.rowCount, check);
+    requireNumbersFor(largest, checked.rowCount, check);
     QFile file(path);
     openForImport(file);
     const csv::Utf8Scan scan = scanForImport(file);
@@ -508,6 +506,7 @@ int importUsersFromFile(Table &users, const QString &path, const QSet<QString> &
     if (scan.utf8 != (checked.encoding == QLatin1String("UTF-8")))
         throw PlatformError(changed);
     const RowChecker checker(users, groups);
+    // The reader numbers the rows as the check did, from the same largest NUMBER.
     RowReader reader(file, scan, checker, largest, check);
     NewUserFields fields(users);
     ImportRow row;
@@ -519,9 +518,7 @@ int importUsersFromFile(Table &users, const QString &path, const QSet<QString> &
             if (reader.next(more) || !reader.finish().problems.isEmpty())
                 throw PlatformError(changed);
         }
-        if (row.number != numbers[i])
-            throw PlatformError(changed);
-        fields.fill(row, numbers[i]);
+        fields.fill(row, row.number);
     });
     return checked.rowCount;
 }
@@ -533,12 +530,10 @@ int importUsers(Table &users, const ImportPreview &preview, const NumberCheck &c
     users.post();
     const qint64 largest = largestNumber(users);
     const auto count = int(preview.rows.size());
-    const QList<qint64> numbers = givenNumbers(largest, count, check);
+    requireNumbersFor(largest, count, check);
+    NewUserNumbers numbering(largest, check);
     NewUserFields fields(users);
-    users.appendRecords(count, [&](int i) {
-        const ImportRow &row = preview.rows[i];
-        fields.fill(row, numbers[i]);
-    });
+    users.appendRecords(count, [&](int i) { fields.fill(preview.rows[i], numbering.next()); });
     return count;
 }
 

@@ -74,7 +74,8 @@ bool DbfFile::contentsMatch()
         return false;
     constexpr qint64 kPiece = 128 * 1024;
     QByteArray piece(kPiece, Qt::Uninitialized);
-    const qint64 expected = m_image.size() + m_tail.size();
+    const qint64 held = m_image.size() - m_staged; // staged records are no part of the file yet
+    const qint64 expected = held + m_tail.size();
     qint64 at = 0;
     while (true) {
         const qint64 got = m_file.read(piece.data(), kPiece);
@@ -85,10 +86,10 @@ bool DbfFile::contentsMatch()
         if (at + got > expected)
             return false;
         // The part held in the image, then the part held in the tail.
-        const qint64 inImage = qBound<qint64>(0, m_image.size() - at, got);
+        const qint64 inImage = qBound<qint64>(0, held - at, got);
         if (memcmp(piece.constData(), m_image.constData() + at, size_t(inImage)) != 0)
             return false;
-        const qint64 tailAt = at + inImage - m_image.size();
+        const qint64 tailAt = at + inImage - held;
         if (memcmp(piece.constData() + inImage, m_tail.constData() + tailAt, size_t(got - inImage)) != 0)
             return false;
         at += got;
@@ -108,6 +109,7 @@ void DbfFile::close()
     m_locked = false;
     m_file.close();
     m_image.clear();
+    m_staged = 0;
     m_tail.clear();
     m_stamp = FileStamp();
     m_rows = 0;
@@ -195,6 +197,7 @@ void DbfFile::readAll()
     if (m_mode == Mode::Scan) {
         bytes.truncate(header.headerLength);
         m_image = std::move(bytes);
+        m_staged = 0;
         m_tail.clear();
         m_stamp = stamp;
         m_header = std::move(header);
@@ -205,6 +208,7 @@ void DbfFile::readAll()
     m_tail = bytes.mid(afterRows);
     bytes.truncate(afterRows);
     m_image = std::move(bytes);
+    m_staged = 0;
     m_stamp = stamp;
     m_header = std::move(header);
     m_rows = static_cast<int>(rows);
@@ -258,29 +262,53 @@ int DbfFile::appendRecord(const QByteArray &bytes, FileWriter &writer)
     const QByteArray dateAndCount = DbfHeader::dateAndCount(today, static_cast<quint32>(row + 1));
     writer.write(m_file, 1, dateAndCount);
     writer.flush(m_file);
-    takeAppended(bytes, dateAndCount, today);
+    m_image.reserve(m_image.size() + bytes.size()); // exactly: no room to spare
+    m_image.append(bytes);
+    takeAppended(bytes.size(), dateAndCount, today);
     return row;
 }
 
-int DbfFile::appendRecords(QByteArray records, FileWriter &writer)
+void DbfFile::beginAppend(qint64 count)
 {
-    Q_ASSERT(m_header.recordLength > 0 && records.size() % m_header.recordLength == 0);
-    const int first = m_rows;
-    const qint64 count = records.size() / m_header.recordLength;
-    if (first + count > std::numeric_limits<qint32>::max())
+    Q_ASSERT(m_mode == Mode::ReadWrite && m_staged == 0 && count >= 0);
+    if (m_rows + count > std::numeric_limits<qint32>::max())
         throw PlatformError(QStringLiteral("%1 cannot hold %2 more records.").arg(fileName()).arg(count));
+    // Exactly the room they and the end mark take: none to spare for a large append.
+    m_image.reserve(m_image.size() + count * m_header.recordLength + 1);
+}
+
+void DbfFile::stage(QByteArrayView record)
+{
+    Q_ASSERT(record.size() == m_header.recordLength);
+    m_image.append(record);
+    m_staged += record.size();
+}
+
+void DbfFile::dropStaged()
+{
+    m_image.truncate(m_header.headerLength + qsizetype(m_rows) * m_header.recordLength);
+    m_staged = 0;
+    m_image.squeeze(); // and the room made for them
+}
+
+int DbfFile::commitAppend(FileWriter &writer)
+{
+    Q_ASSERT(m_header.recordLength > 0 && m_staged % m_header.recordLength == 0);
+    const int first = m_rows;
+    const qint64 count = m_staged / m_header.recordLength;
     const qint64 position = m_header.headerLength + qint64(first) * m_header.recordLength;
     const QByteArray dateAndCountBefore = m_image.mid(1, 7);
     const QDate today = QDate::currentDate();
     const QByteArray dateAndCount = DbfHeader::dateAndCount(today, static_cast<quint32>(first + count));
     try {
-        records.append('\x1A'); // written with the end mark, in place: a large append is not copied
-        writer.write(m_file, position, records);
-        records.chop(1);
+        m_image.append('\x1A'); // written with the end mark, in place: the records are not copied
+        writer.write(m_file, position, QByteArrayView(m_image).sliced(position));
+        m_image.chop(1);
         writer.flush(m_file);
         writer.write(m_file, 1, dateAndCount);
         writer.flush(m_file);
     } catch (const PlatformError &error) {
+        dropStaged();
         try {
             putBack(position, dateAndCountBefore, writer);
         } catch (const PlatformError &undo) {
@@ -288,7 +316,7 @@ int DbfFile::appendRecords(QByteArray records, FileWriter &writer)
         }
         throw;
     }
-    takeAppended(records, dateAndCount, today);
+    takeAppended(m_staged, dateAndCount, today);
     return first;
 }
 
@@ -309,14 +337,13 @@ void DbfFile::putBack(qint64 position, const QByteArray &dateAndCount, FileWrite
     restamp();
 }
 
-void DbfFile::takeAppended(const QByteArray &records, const QByteArray &dateAndCount, QDate today)
+void DbfFile::takeAppended(qsizetype bytes, const QByteArray &dateAndCount, QDate today)
 {
     memcpy(m_image.data() + 1, dateAndCount.constData(), dateAndCount.size());
-    m_image.reserve(m_image.size() + records.size()); // exactly: no room to spare for a large append
-    m_image.append(records);
+    m_staged = 0;
     // The end mark now follows the new records, over the start of whatever followed the old last one.
-    m_tail = QByteArray("\x1A") + m_tail.mid(records.size() + 1);
-    m_rows += static_cast<int>(records.size() / m_header.recordLength);
+    m_tail = QByteArray("\x1A") + m_tail.mid(bytes + 1);
+    m_rows += static_cast<int>(bytes / m_header.recordLength);
     m_header.recordCount = static_cast<quint32>(m_rows);
     m_header.updateYear = today.year() - 1900;
     m_header.updateMonth = today.month();

@@ -72,11 +72,16 @@ public:
     // Stores a new record after the last counted one with the end mark (one write, flushed), then
     // the header's date and count (flushed). Returns the new row.
     int appendRecord(const QByteArray &bytes, FileWriter &writer);
-    // Stores whole records (their bytes one after another) after the last counted one with the end
-    // mark in one write (flushed), then the header's date and count once (flushed). Returns the first
-    // new row. When a step fails the file is put back byte for byte as it was and the error goes on
-    // (as PutBackFailed when that fails too).
-    int appendRecords(QByteArray records, FileWriter &writer);
+    // Many new records at once, without a second copy of them: beginAppend() makes room after the
+    // rows held, stage() puts each record there (neither written nor counted yet, and no row),
+    // commitAppend() stores all of them after the last counted one with the end mark in one write
+    // (flushed), then the header's date and count once (flushed), and returns the first new row.
+    // When a step fails the file is put back byte for byte as it was, the staged records are
+    // dropped and the error goes on (as PutBackFailed when the putting back fails too).
+    void beginAppend(qint64 count); // throws PlatformError when the table cannot count so many
+    void stage(QByteArrayView record);
+    int commitAppend(FileWriter &writer);
+    void dropStaged(); // forgets the staged records
     // Marks a row deleted by writing its one flag byte (flushed).
     void markDeleted(int row, FileWriter &writer);
 
@@ -87,18 +92,20 @@ private:
     // Rewrites the header's date and count, cuts the file back and writes again what followed the
     // rows: the file as it was before an append at position that failed.
     void putBack(qint64 position, const QByteArray &dateAndCount, FileWriter &writer);
-    void takeAppended(const QByteArray &records, const QByteArray &dateAndCount, QDate today);
+    // Counts the records appended after the rows in the image, once they are on the disk.
+    void takeAppended(qsizetype bytes, const QByteArray &dateAndCount, QDate today);
 
     QString m_path;
     QFile m_file;
     Mode m_mode = Mode::ReadOnly;
     bool m_locked = false;
-    QByteArray m_image; // header and the rows read, nothing after them
+    QByteArray m_image; // header and the rows read, then only records staged for an append
     QByteArray m_tail;  // the file's bytes after the rows read (normally the end mark 1A)
     FileStamp m_stamp;  // taken before the last read, or after the last write
     DbfHeader m_header;
     int m_rows = 0;
     QList<Finding> m_findings;
+    qsizetype m_staged = 0; // bytes of the staged records at the end of m_image
 };
 
 } // namespace dbf

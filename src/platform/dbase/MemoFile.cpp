@@ -273,71 +273,68 @@ quint32 MemoFile::append(const QByteArray &bytes, FileWriter &writer)
     return block;
 }
 
-MemoFile::Mark MemoFile::mark() const
+MemoFile::BulkAppend::BulkAppend(MemoFile &memo)
+    : m_memo(memo), m_sizeBefore(memo.m_file.size()), m_measuredBefore(memo.m_size),
+      m_nextFreeBefore(memo.m_nextFree)
 {
-    Mark mark;
-    mark.size = m_file.size();
-    readFromFile(0, 4, mark.header);
-    return mark;
+    memo.readFromFile(0, 4, m_headBefore);
+    const quint32 first = static_cast<quint32>(qMax<qint64>(memo.blockCount(), 1));
+    m_position = qint64(first) * memo.m_blockSize;
+    m_next = first;
 }
 
-QList<quint32> MemoFile::appendAll(const QList<QByteArray> &memos, FileWriter &writer)
+quint32 MemoFile::BulkAppend::add(const QByteArray &bytes, FileWriter &writer)
 {
-    // Written in pieces of about a megabyte past the next free block, which moves only once all are
-    // on the disk: a crash before leaves blocks nobody points at, and memory stays bounded.
     constexpr qsizetype Piece = 1024 * 1024;
-    const quint32 first = static_cast<quint32>(qMax<qint64>(blockCount(), 1));
-    QList<quint32> blocks;
-    blocks.reserve(memos.size());
-    QByteArray stored;
-    qint64 position = qint64(first) * m_blockSize;
-    qint64 next = first;
-    const Mark before = mark();
-    try {
-        for (const QByteArray &memo : memos) {
-            blocks.append(static_cast<quint32>(next));
-            stored.append(storedForm(memo));
-            next = (position + stored.size()) / m_blockSize;
-            if (next > 0xFFFFFFFFll)
-                throw PlatformError(QStringLiteral("The memo file %1 is full.").arg(fileName()));
-            if (stored.size() >= Piece) {
-                writer.write(m_file, position, stored);
-                position += stored.size();
-                stored.clear();
-            }
-        }
-        if (!stored.isEmpty())
-            writer.write(m_file, position, stored);
-        writer.flush(m_file);
-        writeNextFree(static_cast<quint32>(next), writer);
-    } catch (const PlatformError &error) {
-        try {
-            putBack(before, writer);
-        } catch (const PlatformError &undo) {
-            throw PlatformError(QStringLiteral("%1 %2").arg(WithFullStop(error.message()), undo.message()));
-        }
-        throw;
+    const QByteArray stored = m_memo.storedForm(bytes);
+    if (!m_stored.isEmpty() && m_stored.size() + stored.size() > Piece) {
+        m_touched = true;
+        writer.write(m_memo.m_file, m_position, m_stored);
+        m_position += m_stored.size();
+        m_stored.resize(0); // the room stays for the next piece
     }
-    m_window.clear();
-    m_size = qMax(m_size, next * m_blockSize);
-    m_nextFree = static_cast<quint32>(next);
-    m_stamp = FileStamp::of(m_file);
-    m_stamp.distrust();
-    return blocks;
+    if (m_stored.capacity() < Piece)
+        m_stored.reserve(Piece);
+    const auto block = static_cast<quint32>(m_next);
+    m_stored.append(stored);
+    m_next = (m_position + m_stored.size()) / m_memo.m_blockSize;
+    if (m_next > 0xFFFFFFFFll)
+        throw PlatformError(QStringLiteral("The memo file %1 is full.").arg(m_memo.fileName()));
+    return block;
 }
 
-void MemoFile::putBack(const Mark &mark, FileWriter &writer)
+void MemoFile::BulkAppend::finish(FileWriter &writer)
 {
-    m_window.clear();
-    if (!m_file.resize(mark.size))
+    m_touched = true;
+    if (!m_stored.isEmpty())
+        writer.write(m_memo.m_file, m_position, m_stored);
+    m_stored = QByteArray();
+    writer.flush(m_memo.m_file);
+    m_memo.writeNextFree(static_cast<quint32>(m_next), writer);
+    m_memo.m_window.clear();
+    m_memo.m_size = qMax(m_memo.m_size, m_next * m_memo.m_blockSize);
+    m_memo.m_nextFree = static_cast<quint32>(m_next);
+    m_memo.m_stamp = FileStamp::of(m_memo.m_file);
+    m_memo.m_stamp.distrust();
+}
+
+void MemoFile::BulkAppend::putBack(FileWriter &writer)
+{
+    m_stored = QByteArray();
+    m_memo.m_window.clear();
+    m_memo.m_size = m_measuredBefore;
+    m_memo.m_nextFree = m_nextFreeBefore;
+    if (!m_touched)
+        return; // nothing reached the file
+    if (!m_memo.m_file.resize(m_sizeBefore))
         throw PlatformError(QStringLiteral("%1 could not be cut back to %2 bytes: %3.")
-                                .arg(fileName())
-                                .arg(mark.size)
-                                .arg(m_file.errorString()));
-    writer.write(m_file, 0, mark.header);
-    writer.flush(m_file);
-    m_stamp = FileStamp::of(m_file);
-    m_stamp.distrust();
+                                .arg(m_memo.fileName())
+                                .arg(m_sizeBefore)
+                                .arg(m_memo.m_file.errorString()));
+    writer.write(m_memo.m_file, 0, m_headBefore);
+    writer.flush(m_memo.m_file);
+    m_memo.m_stamp = FileStamp::of(m_memo.m_file);
+    m_memo.m_stamp.distrust();
 }
 
 } // namespace dbf

@@ -42,18 +42,32 @@ public:
     // Appends a memo after all blocks in the file and flushes it, then the header's next free
     // block (flushed). Returns the memo's first block.
     quint32 append(const QByteArray &bytes, FileWriter &writer);
-    // Where the file stood before a bulk append: its length and the header's next free block.
-    struct Mark {
-        qint64 size = 0;
-        QByteArray header; // the first four bytes
+    // Many memos appended after all blocks in the file, one after another as they come: written in
+    // pieces of about a megabyte, so memory stays bounded however many there are, while the header's
+    // next free block moves only in finish(). A crash before leaves blocks nobody points at.
+    class BulkAppend {
+    public:
+        explicit BulkAppend(MemoFile &memo); // throws PlatformError when the header cannot be read
+        // The memo's first block; its bytes reach the file with a later piece at the latest.
+        quint32 add(const QByteArray &bytes, FileWriter &writer);
+        // Writes the last piece (flushed), then the header's next free block once (flushed).
+        void finish(FileWriter &writer);
+        // Cuts the file back to its length before the first memo and writes its header bytes again
+        // (flushed): the file as it was, whether finish() ran or not. Leaves alone a file not yet
+        // written to.
+        void putBack(FileWriter &writer);
+
+    private:
+        MemoFile &m_memo;
+        qint64 m_sizeBefore;     // the file's length
+        QByteArray m_headBefore; // its first four bytes
+        qint64 m_measuredBefore; // the length the memo file went by
+        quint32 m_nextFreeBefore;
+        qint64 m_position; // where m_stored goes
+        qint64 m_next;     // the block after the last memo added
+        QByteArray m_stored;
+        bool m_touched = false; // a write to the file was begun
     };
-    Mark mark() const; // throws PlatformError when the header cannot be read
-    // Appends all memos after all blocks in the file in one write (flushed), then the header's next
-    // free block once (flushed). Returns each memo's first block. When a step fails the file is put
-    // back as it was (putBack) and the error goes on to the caller.
-    QList<quint32> appendAll(const QList<QByteArray> &memos, FileWriter &writer);
-    // Cuts the file back to the mark's length and writes its header bytes again (flushed).
-    void putBack(const Mark &mark, FileWriter &writer);
     // True when the file's settled stamp proves it unchanged since it was opened or last appended to.
     bool unchangedSinceRead() const;
 

@@ -374,24 +374,18 @@ void Table::appendRecords(int count, const std::function<void(int)> &fill)
     leaveRecord();
     if (count <= 0)
         return;
-    QByteArray records;
-    records.reserve(qsizetype(count) * d->store.header().recordLength + 1); // and the end mark
-    QList<dbf::TableStore::NewMemo> memos; // only those set: most new records have none
     int first = -1;
     try {
-        for (int i = 0; i < count; ++i) {
-            startBlankRecord();
-            setState(State::Insert);
-            fill(i);
-            d->buffer[0] = ' ';
-            records.append(d->buffer);
-            for (auto it = d->memoEdits.constBegin(); it != d->memoEdits.constEnd(); ++it)
-                memos.append({i, it.key(), it.value()});
-            d->memoEdits.clear();
-        }
-        d->buffer.clear();
-        setState(State::Browse);
-        first = d->store.appendRecords(std::move(records), memos, d->fileWriter());
+        first = d->store.appendRecords(
+            count,
+            [&](int i) -> dbf::TableStore::NewRecord {
+                startBlankRecord();
+                setState(State::Insert);
+                fill(i);
+                d->buffer[0] = ' ';
+                return {d->buffer, d->memoEdits};
+            },
+            d->fileWriter());
     } catch (...) {
         d->buffer.clear();
         d->memoEdits.clear();
@@ -399,6 +393,9 @@ void Table::appendRecords(int count, const std::function<void(int)> &fill)
         setState(State::Browse);
         throw;
     }
+    d->buffer.clear();
+    d->memoEdits.clear();
+    setState(State::Browse);
     d->modified = false;
     for (int i = 0; i < count; ++i)
         d->live.append(first + i);

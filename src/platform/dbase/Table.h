@@ -62,9 +62,9 @@ public:
     void insert(); // posts a pending edit first; the new record goes after all others
     // Stores count new records after all others at once: posts a pending edit first, then, for each
     // new record in turn, starts it empty and lets fill(i) set its fields (as after insert()). Only
-    // when all are filled are they written: memos, records, count. A fill or a write that fails
-    // leaves the table and its files as they were and goes on to the caller. The last new record
-    // becomes current; views hear of the change once.
+    // when all are filled do they count: memos (written ahead, unpointed at, when many), records, count;
+    // none is held twice. A fill or a write that fails leaves the table and its files as they were
+    // and goes on to the caller. The last new record becomes current; views hear of the change once.
     void appendRecords(int count, const std::function<void(int)> &fill);
     void post(); // stores an insert, or an edit that changed something; nothing to do in Browse
     void cancel();

@@ -4,6 +4,7 @@
 #include "platform/dbase/FieldCodec.h"
 
 #include <QDateTime>
+#include <optional>
 
 namespace dbf {
 
@@ -229,51 +230,63 @@ int TableStore::store(int row, QByteArray record, const QHash<int, QString> &mem
     return row;
 }
 
-int TableStore::appendRecords(QByteArray records, const QList<NewMemo> &memos, FileWriter &writer)
+int TableStore::appendRecords(int count, const std::function<NewRecord(int)> &make, FileWriter &writer)
 {
-    struct Pointer {
-        qsizetype at; // offset of the memo field in records
-        int length;
-    };
-    QList<QByteArray> texts;
-    QList<Pointer> pointers;
-    const qsizetype recordLength = header().recordLength;
-    for (const NewMemo &memo : memos) {
-        const FieldDef &def = field(memo.position);
-        const qsizetype at = memo.record * recordLength + def.offset;
-        if (memo.text.isEmpty()) {
-            const QByteArray empty = codec::encodeMemoPointer(0, def.length);
-            memcpy(records.data() + at, empty.constData(), def.length);
-            continue;
+    Q_ASSERT(count > 0);
+    std::optional<MemoFile::BulkAppend> memos; // from the first memo on
+    // Puts the memo file back after error, and says why when that fails too.
+    const auto putBackMemos = [&](const QString &error) {
+        if (!memos)
+            return;
+        try {
+            memos->putBack(writer);
+        } catch (const PlatformError &undo) {
+            if (error.isEmpty())
+                throw;
+            throw PlatformError(QStringLiteral("%1 %2").arg(WithFullStop(error), undo.message()));
         }
-        if (!m_memo)
-            fieldError(memo.position, m_memoProblem.isEmpty() ? QStringLiteral("the table has no memo file")
-                                                              : m_memoProblem);
-        const std::optional<QByteArray> bytes = m_codePage.encode(memo.text);
-        if (!bytes)
-            fieldError(memo.position, memoEncodingError(memo.text));
-        texts.append(*bytes);
-        pointers.append({at, def.length});
-    }
-    if (texts.isEmpty())
-        return m_file.appendRecords(std::move(records), writer);
-
-    const MemoFile::Mark before = m_memo->mark();
-    const QList<quint32> blocks = m_memo->appendAll(texts, writer);
-    for (qsizetype k = 0; k < pointers.size(); ++k) {
-        const QByteArray pointer = codec::encodeMemoPointer(blocks[k], pointers[k].length);
-        memcpy(records.data() + pointers[k].at, pointer.constData(), pointers[k].length);
+    };
+    m_file.beginAppend(count);
+    try {
+        for (int i = 0; i < count; ++i) {
+            const NewRecord made = make(i);
+            for (auto it = made.memos.constBegin(); it != made.memos.constEnd(); ++it) {
+                const FieldDef &def = field(it.key());
+                quint32 block = 0;
+                if (!it.value().isEmpty()) {
+                    if (!m_memo)
+                        fieldError(it.key(), m_memoProblem.isEmpty()
+                                                 ? QStringLiteral("the table has no memo file")
+                                                 : m_memoProblem);
+                    const std::optional<QByteArray> bytes = m_codePage.encode(it.value());
+                    if (!bytes)
+                        fieldError(it.key(), memoEncodingError(it.value()));
+                    if (!memos)
+                        memos.emplace(*m_memo);
+                    block = memos->add(*bytes, writer);
+                }
+                const QByteArray pointer = codec::encodeMemoPointer(block, def.length);
+                memcpy(made.record.data() + def.offset, pointer.constData(), def.length);
+            }
+            m_file.stage(made.record);
+        }
+        if (memos)
+            memos->finish(writer);
+    } catch (const PlatformError &error) {
+        m_file.dropStaged();
+        putBackMemos(error.message());
+        throw;
+    } catch (...) {
+        m_file.dropStaged();
+        putBackMemos(QString());
+        throw;
     }
     try {
-        return m_file.appendRecords(std::move(records), writer);
+        return m_file.commitAppend(writer);
     } catch (const PutBackFailed &) {
         throw; // the records may still be counted: their memos stay
     } catch (const PlatformError &error) {
-        try {
-            m_memo->putBack(before, writer);
-        } catch (const PlatformError &undo) {
-            throw PlatformError(QStringLiteral("%1 %2").arg(WithFullStop(error.message()), undo.message()));
-        }
+        putBackMemos(error.message());
         throw;
     }
 }

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace dbf {
@@ -67,16 +68,19 @@ public:
     // Stores record bytes at row (or appends when row < 0) after appending the given memos and
     // pointing the record at them. Returns the row. Nothing in memory changes if a step fails.
     int store(int row, QByteArray record, const QHash<int, QString> &memos, FileWriter &writer);
-    // A memo of a new record: the record (from 0 among the new ones), the field's position, the text.
-    struct NewMemo {
-        int record;
-        int position;
-        QString text;
+    // A new record for appendRecords: its bytes, memo pointers still to be set, and the texts of
+    // its memo fields by position.
+    struct NewRecord {
+        QByteArray &record;
+        const QHash<int, QString> &memos;
     };
-    // Appends whole records (their bytes one after another) with their memos: every memo in one
-    // write, then every record in one write, then the count. Returns the first new row. When a step
-    // fails both files are put back byte for byte and nothing in memory changes.
-    int appendRecords(QByteArray records, const QList<NewMemo> &memos, FileWriter &writer);
+    // Appends count records that make(i) gives one at a time, in the crash-safe order: their memos go
+    // after all blocks of the memo file as they come, the records wait after the rows held; once all
+    // are made, the memo file's next free block, then every record in one write, then the count.
+    // Neither the records nor their memos are held twice, however many there are. Returns the first
+    // new row. When make() throws or a step fails, both files are put back byte for byte and nothing
+    // in memory changes.
+    int appendRecords(int count, const std::function<NewRecord(int)> &make, FileWriter &writer);
     void markDeleted(int row, FileWriter &writer) { m_file.markDeleted(row, writer); }
 
     // The bytes a memo text becomes, or an error text.

@@ -15,6 +15,13 @@ const QList<UserRow> kNew = {{3, QStringLiteral("Nowak"), QStringLiteral("Anna")
                              {4, QStringLiteral("Łukasz"), QStringLiteral("Żółć"), QStringLiteral("G2")},
                              {5, QStringLiteral("Long"), {}, {}, 0, QString(1500, QLatin1Char('m'))}};
 
+// Memos of more than a megabyte in all: they reach the memo file in several pieces, the first ones
+// while later records are still being made.
+const QList<UserRow> kLarge = {{3, QStringLiteral("Big1"), {}, {}, 0, QString(360000, QLatin1Char('a'))},
+                               {4, QStringLiteral("Big2"), {}, {}, 0, QString(360000, QLatin1Char('b'))},
+                               {5, QStringLiteral("Big3"), {}, {}, 0, QString(360000, QLatin1Char('c'))},
+                               {6, QStringLiteral("Small"), {}, {}, 0, QStringLiteral("x")}};
+
 void fillFrom(Table &table, const QList<UserRow> &rows, int i)
 {
     const UserRow &row = rows[i];
@@ -36,6 +43,18 @@ QList<UserRow> withoutMemos(QList<UserRow> rows)
     for (UserRow &row : rows)
         row.info.clear();
     return rows;
+}
+
+enum class Kind { Memos, NoMemos, LargeMemos };
+
+QList<UserRow> rowsOf(Kind kind)
+{
+    return kind == Kind::Memos ? kNew : kind == Kind::NoMemos ? withoutMemos(kNew) : kLarge;
+}
+
+const char *nameOf(Kind kind)
+{
+    return kind == Kind::Memos ? "memos" : kind == Kind::NoMemos ? "no memos" : "large memos";
 }
 
 QStringList surnames(const QString &path)
@@ -83,11 +102,27 @@ Files filesOf(const TableFolder &folder)
     return {fileBytes(folder.users()), fileBytes(folder.path(QStringLiteral("osoby.dbt")))};
 }
 
-int stepsOfAppend(const QList<UserRow> &rows)
+// Records what each step of a write is: 'w' for a write, 'f' for a flush.
+class StepRecorder : public dbf::FileWriter {
+public:
+    QByteArray steps;
+    void write(QFile &file, qint64 position, QByteArrayView bytes) override
+    {
+        steps += 'w';
+        dbf::FileWriter::write(file, position, bytes);
+    }
+    void flush(QFile &file) override
+    {
+        steps += 'f';
+        dbf::FileWriter::flush(file);
+    }
+};
+
+QByteArray stepsOfAppend(const QList<UserRow> &rows)
 {
     TableFolder folder;
     prepare(folder, false);
-    CountingWriter writer;
+    StepRecorder writer;
     Table table(folder.users());
     table.open();
     table.setFileWriter(&writer);
@@ -102,7 +137,8 @@ class TestTableAppendAll : public QObject {
 
 private slots:
     void appendsAfterAllAndShowsThemAtOnce();
-    void failedFillWritesNothing();
+    void failedFillLeavesFilesAsTheyWere_data();
+    void failedFillLeavesFilesAsTheyWere();
     void failedStepPutsFilesBack_data();
     void failedStepPutsFilesBack();
     void crashLeavesAllOrNone_data();
@@ -146,8 +182,19 @@ void TestTableAppendAll::appendsAfterAllAndShowsThemAtOnce()
     QCOMPARE(surnames(folder.users()), expected + QStringList{QStringLiteral("S6/m6")});
 }
 
-void TestTableAppendAll::failedFillWritesNothing()
+void TestTableAppendAll::failedFillLeavesFilesAsTheyWere_data()
 {
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("failing"); // the record whose fill fails
+    QTest::newRow("memos: nothing written") << Kind::Memos << 2;
+    // A piece of memos is on the disk when the last record fails: it is taken away again.
+    QTest::newRow("large memos: pieces written") << Kind::LargeMemos << 3;
+}
+
+void TestTableAppendAll::failedFillLeavesFilesAsTheyWere()
+{
+    QFETCH(Kind, kind);
+    QFETCH(int, failing);
     TableFolder folder;
     prepare(folder, false);
     const Files before = filesOf(folder);
@@ -156,32 +203,47 @@ void TestTableAppendAll::failedFillWritesNothing()
     table.setRecNo(2);
     CountingWriter writer;
     table.setFileWriter(&writer);
-    QList<UserRow> rows = kNew;
-    rows[2].surname = QString(41, QLatin1Char('s')); // one more than the field holds
+    QList<UserRow> rows = rowsOf(kind);
+    rows[failing].surname = QString(41, QLatin1Char('s')); // one more than the field holds
     QVERIFY_THROWS_EXCEPTION(PlatformError, appendAll(table, rows));
-    QCOMPARE(writer.steps, 0);
+    if (kind == Kind::LargeMemos)
+        QCOMPARE(writer.writes, 2); // a piece, then the memo file's header put back
+    else
+        QCOMPARE(writer.steps, 0);
     QCOMPARE(table.state(), Table::State::Browse);
     QCOMPARE(table.recordCount(), 2);
     QCOMPARE(table.recNo(), 2);
     QCOMPARE(table.fieldByName(QStringLiteral("SURNAME")).asString(), QStringLiteral("S2"));
     QCOMPARE(filesOf(folder).table, before.table);
     QCOMPARE(filesOf(folder).memo, before.memo);
+
+    // The same table stores them once the cause is gone.
+    table.setFileWriter(nullptr);
+    appendAll(table, rowsOf(kind));
+    table.close();
+    QCOMPARE(surnames(folder.users()), surnamesOf(kStart) + surnamesOf(rowsOf(kind)));
 }
 
 void TestTableAppendAll::failedStepPutsFilesBack_data()
 {
     QTest::addColumn<int>("failAt");
     QTest::addColumn<bool>("torn");
-    QTest::addColumn<bool>("memos");
+    QTest::addColumn<Kind>("kind");
     QTest::addColumn<bool>("leftover");
-    for (const bool memos : {true, false}) {
-        const int steps = stepsOfAppend(memos ? kNew : withoutMemos(kNew));
-        for (int failAt = 1; failAt <= steps; ++failAt) {
+    QTest::addColumn<QString>("message");
+    for (const Kind kind : {Kind::Memos, Kind::NoMemos, Kind::LargeMemos}) {
+        const QByteArray steps = stepsOfAppend(rowsOf(kind));
+        for (int failAt = 1; failAt <= steps.size(); ++failAt) {
+            const QString message = steps[failAt - 1] == 'w' ? QStringLiteral("injected write failure")
+                                                             : QStringLiteral("injected flush failure");
             for (const bool torn : {false, true}) {
-                for (const bool leftover : {false, true})
-                    QTest::addRow("%s step %d%s%s", memos ? "memos" : "no memos", failAt, torn ? " torn" : "",
+                for (const bool leftover : {false, true}) {
+                    if (leftover && kind == Kind::LargeMemos)
+                        continue; // what follows the rows is the same matter whatever the memos
+                    QTest::addRow("%s step %d%s%s", nameOf(kind), failAt, torn ? " torn" : "",
                                   leftover ? " leftover" : "")
-                        << failAt << torn << memos << leftover;
+                        << failAt << torn << kind << leftover << message;
+                }
             }
         }
     }
@@ -191,12 +253,13 @@ void TestTableAppendAll::failedStepPutsFilesBack()
 {
     QFETCH(int, failAt);
     QFETCH(bool, torn);
-    QFETCH(bool, memos);
+    QFETCH(Kind, kind);
     QFETCH(bool, leftover);
+    QFETCH(QString, message);
     TableFolder folder;
     prepare(folder, leftover);
     const Files before = filesOf(folder);
-    const QList<UserRow> rows = memos ? kNew : withoutMemos(kNew);
+    const QList<UserRow> rows = rowsOf(kind);
     Table table(folder.users());
     table.open();
     CountingWriter writer;
@@ -207,8 +270,7 @@ void TestTableAppendAll::failedStepPutsFilesBack()
         appendAll(table, rows);
         QFAIL("the append did not fail");
     } catch (const PlatformError &error) {
-        QCOMPARE(error.message(), failAt % 2 == 1 ? QStringLiteral("injected write failure")
-                                                  : QStringLiteral("injected flush failure"));
+        QCOMPARE(error.message(), message);
     }
     QCOMPARE(filesOf(folder).table, before.table);
     QCOMPARE(filesOf(folder).memo, before.memo);
@@ -225,10 +287,14 @@ void TestTableAppendAll::crashLeavesAllOrNone_data()
 {
     QTest::addColumn<int>("failAt");
     QTest::addColumn<bool>("torn");
-    const int steps = stepsOfAppend(kNew);
-    for (int failAt = 1; failAt <= steps; ++failAt) {
-        QTest::addRow("step %d", failAt) << failAt << false;
-        QTest::addRow("step %d torn", failAt) << failAt << true;
+    QTest::addColumn<Kind>("kind");
+    for (const Kind kind : {Kind::Memos, Kind::LargeMemos}) {
+        const auto steps = int(stepsOfAppend(rowsOf(kind)).size());
+        const char *name = kind == Kind::Memos ? "" : "large memos ";
+        for (int failAt = 1; failAt <= steps; ++failAt) {
+            QTest::addRow("%sstep %d", name, failAt) << failAt << false << kind;
+            QTest::addRow("%sstep %d torn", name, failAt) << failAt << true << kind;
+        }
     }
 }
 
@@ -236,6 +302,8 @@ void TestTableAppendAll::crashLeavesAllOrNone()
 {
     QFETCH(int, failAt);
     QFETCH(bool, torn);
+    QFETCH(Kind, kind);
+    const QList<UserRow> rows = rowsOf(kind);
     TableFolder folder;
     prepare(folder, false);
     {
@@ -246,11 +314,11 @@ void TestTableAppendAll::crashLeavesAllOrNone()
         writer.tornWrite = torn;
         writer.crashed = true; // nothing is put back
         table.setFileWriter(&writer);
-        QVERIFY_THROWS_EXCEPTION(PlatformError, appendAll(table, kNew));
+        QVERIFY_THROWS_EXCEPTION(PlatformError, appendAll(table, rows));
     }
     const QStringList found = surnames(folder.users());
     const QStringList none = surnamesOf(kStart);
-    const QStringList all = none + surnamesOf(kNew);
+    const QStringList all = none + surnamesOf(rows);
     QVERIFY2(found == none || found == all, qPrintable(found.join(QStringLiteral(", "))));
 
     QProcess check;
