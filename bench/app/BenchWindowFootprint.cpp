@@ -2,7 +2,8 @@
 // window manager running), in rounds interleaved with its anchor, a bare Qt Widgets main window
 // built with the benchmarks, on full-size tables (65,535 users, 1,000 groups, 96 readers) and a
 // card register of 200,000 cards in the working directory:
-//   start to the first window mapped, as the X server sees it, against the bare window's;
+//   start to the first window mapped, as the X server sees it, against the bare window's (and
+//   against the same window holding a password box and a captioned button, the floor of text);
 //   resident memory after logging in (the password typed with xdotool) against the bare window's;
 //   resident memory with "Tools" > "Card register..." open (Alt+T, Enter), after opening it again twice, and the
 //   peak, against the register file's size.
@@ -85,12 +86,12 @@ bool xdotool(const QStringList &arguments)
 
 class Started {
 public:
-    Started(const QString &program, const QString &workingDirectory)
+    Started(const QString &program, const QString &workingDirectory, const QStringList &arguments = {})
     {
         m_process.setWorkingDirectory(workingDirectory);
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program, {});
+        m_process.start(program, arguments);
         m_process.waitForStarted();
     }
     ~Started()
@@ -146,7 +147,7 @@ int main(int argc, char **argv)
     const QString bare = bin + QStringLiteral("/bench_bare_window");
     const double fileMb = QFileInfo(registerPath).size() / 1048576.0;
 
-    std::vector<double> startCpuMs, bareStartCpuMs;
+    std::vector<double> startCpuMs, bareStartCpuMs, textStartMs;
     std::vector<double> startMs, bareStartMs, loggedInMb, bareMb, registerMb, reopenedMb, peakMb;
     QElapsedTimer timer;
     for (int round = -1; round < rounds; ++round) { // round -1 makes the settings key and warms the caches
@@ -161,6 +162,14 @@ int main(int argc, char **argv)
                 bareStartCpuMs.push_back(processorMsOf(anchor.pid()));
                 bareMb.push_back(settled(anchor.pid()).residentMb);
             }
+        }
+        {
+            timer.start();
+            Started anchor(bare, tables.path(), {QStringLiteral("--text")});
+            if (!watch.waitForMap(pid_t(anchor.pid()), 20000))
+                fail("the bare window with text was not mapped");
+            if (round >= 0)
+                textStartMs.push_back(timer.nsecsElapsed() / 1e6);
         }
         timer.start();
         Started dorvane(program, tables.path());
@@ -210,6 +219,8 @@ int main(int argc, char **argv)
     std::printf("\nmedians of %d rounds; card register %.1f MB\n", rounds, fileMb);
     std::printf("start to the first window mapped: %.1f ms, bare window %.1f ms: %.2fx (goal within 1.5x)\n",
                 median(startMs), median(bareStartMs), median(startMs) / median(bareStartMs));
+    std::printf("  the bare window with a password box and a captioned button: %.1f ms: %.2fx of it\n",
+                median(textStartMs), median(startMs) / median(textStartMs));
     std::printf("  processor time to it: %.1f ms, bare window %.1f ms: %.2fx\n", median(startCpuMs),
                 median(bareStartCpuMs), median(startCpuMs) / median(bareStartCpuMs));
     std::printf("resident after login: %.1f MB, bare window %.1f MB: %.2fx (goal within 1.4x)\n",

@@ -79,7 +79,6 @@ CardRegisterSnapshot CardRegisterSnapshot::read(const QString &path)
             kind = &field;
     }
     const int holderLength = holder ? holder->length : 0;
-    snapshot.m_rows.reserve(file->rowCount());
     snapshot.m_starts.reserve(file->rowCount() + 1);
     snapshot.m_holders.reserve(qsizetype(holderLength) * file->rowCount());
     if (kind)
@@ -90,9 +89,18 @@ CardRegisterSnapshot CardRegisterSnapshot::read(const QString &path)
         const int count = file->readRows(first, kRowsAtOnce, piece);
         for (int k = 0; k < count; ++k) {
             const char *record = piece.constData() + qsizetype(k) * header.recordLength;
-            if (*record == '*')
+            if (*record == '*') {
+                // The first removed record: from here on each card's row is kept.
+                if (snapshot.m_rows.isEmpty()) {
+                    snapshot.m_rows.reserve(file->rowCount());
+                    for (int row = 0; row < snapshot.m_count; ++row)
+                        snapshot.m_rows.append(row);
+                }
                 continue;
-            snapshot.m_rows.append(first + k);
+            }
+            if (!snapshot.m_rows.isEmpty() || snapshot.m_count != first + k)
+                snapshot.m_rows.append(first + k);
+            ++snapshot.m_count;
             snapshot.m_starts.append(quint32(snapshot.m_search.size()));
             for (const dbf::FieldDef &field : std::as_const(snapshot.m_searched)) {
                 const char *begin = record + field.offset;
@@ -131,7 +139,7 @@ CardRegisterSnapshot CardRegisterSnapshot::read(const QString &path)
 
 CardRecord CardRegisterSnapshot::card(int i) const
 {
-    const int row = m_rows[i];
+    const int row = rowOf(i);
     QByteArray record;
     m_file->readRows(row, 1, record);
     return m_decoder->decode(record.constData(), row + 1);
@@ -151,10 +159,10 @@ uchar CardRegisterSnapshot::kindCode(const QByteArray &folded)
 QVector<int> CardRegisterSnapshot::matching(const QString &text, const QVector<int> *within) const
 {
     QVector<int> found;
-    if (m_rows.isEmpty())
+    if (m_count == 0)
         return found;
     if (text.isEmpty()) {
-        found.reserve(m_rows.size());
+        found.reserve(m_count);
         for (int i = size() - 1; i >= 0; --i)
             found.append(i);
         return found;
@@ -232,8 +240,8 @@ QVector<int> CardRegisterSnapshot::matchingAsStored(std::string_view wanted) con
     int i = 0;
     for (int first = 0; first < m_file->rowCount() && i < size(); first += kRowsAtOnce) {
         const int count = m_file->readRows(first, kRowsAtOnce, piece);
-        for (; i < size() && m_rows[i] < first + count; ++i) {
-            const char *record = piece.constData() + qsizetype(m_rows[i] - first) * header.recordLength;
+        for (; i < size() && rowOf(i) < first + count; ++i) {
+            const char *record = piece.constData() + qsizetype(rowOf(i) - first) * header.recordLength;
             char *out = text.data();
             for (const dbf::FieldDef &field : m_searched) {
                 for (int k = 0; k < field.length; ++k)
@@ -252,7 +260,7 @@ QList<CardRecord> CardRegisterSnapshot::cardsOfHolder(int32_t systemCode, qint64
 {
     // Compared as stored first, read and decoded only when the holder's number matches.
     QList<CardRecord> cards;
-    if (!m_file || m_rows.isEmpty())
+    if (!m_file || m_count == 0)
         return cards; // no register yet, or none of its cards
     const dbf::FieldDef *holder = nullptr;
     for (const dbf::FieldDef &field : m_file->header().fields) {

@@ -32,7 +32,7 @@ public:
     // PlatformError when it is damaged or cannot be read.
     static CardRegisterSnapshot read(const QString &path);
 
-    int size() const { return int(m_rows.size()); }
+    int size() const { return m_count; }
     // Oldest first; throws PlatformError for a record the register cannot have written, or that
     // cannot be read from the file any more.
     CardRecord card(int i) const;
@@ -51,7 +51,10 @@ private:
 
     std::unique_ptr<dbf::DbfFile> m_file; // open, holding the header only
     std::unique_ptr<cardregister::RecordDecoder> m_decoder;
-    QVector<int> m_rows; // the live records' rows in the file
+    int rowOf(int i) const { return m_rows.isEmpty() ? i : m_rows[i]; }
+
+    int m_count = 0;     // the live records
+    QVector<int> m_rows; // their rows in the file; empty while no record was removed, each card's row its place
     // Each card's searched fields without the blanks around them, each ended by a line break, in
     // the table's code page and folded as the filter compares; m_starts holds where each card's text starts, and the end.
     QByteArray m_search;

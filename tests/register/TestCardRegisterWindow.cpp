@@ -65,6 +65,8 @@ private slots:
     void showsTheHoldersCardsStillOutThere();
     void filterFindsWhatAPlainSearchFinds_data();
     void filterFindsWhatAPlainSearchFinds();
+    void readsPastRemovedRecords_data();
+    void readsPastRemovedRecords();
 };
 
 void TestCardRegisterWindow::listsNewestFirstNarrowedByTheFilter_data()
@@ -293,6 +295,65 @@ void TestCardRegisterWindow::filterFindsWhatAPlainSearchFinds()
     const QVector<int> earlier = snapshot.matching(before);
     QCOMPARE(snapshot.matching(text), expected);
     QCOMPARE(snapshot.matching(text, &earlier), expected);
+}
+
+void TestCardRegisterWindow::readsPastRemovedRecords_data()
+{
+    QTest::addColumn<QList<int>>("removed"); // rows marked removed by another program
+    QTest::newRow("none") << QList<int>{};
+    QTest::newRow("the first") << QList<int>{0};
+    QTest::newRow("one between") << QList<int>{7};
+    QTest::newRow("first, between and last") << QList<int>{0, 1, 9, 19};
+    QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+}
+
+void TestCardRegisterWindow::readsPastRemovedRecords()
+{
+    QFETCH(QList<int>, removed);
+    QTemporaryDir dir;
+    CardRegister cards(dir.path());
+    for (int i = 0; i < 20; ++i) {
+        CardRecord card = userCard(i % 3);
+        card.cardNumber = i;
+        card.holderNumber = i % 2 ? 7 : 8;
+        cards.append(card);
+    }
+    QFile file(cards.filePath());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const QByteArray header = file.read(12);
+    const int headerLength = uchar(header[8]) | uchar(header[9]) << 8;
+    const int recordLength = uchar(header[10]) | uchar(header[11]) << 8;
+    for (int row : removed) {
+        QVERIFY(file.seek(headerLength + qint64(row) * recordLength));
+        QCOMPARE(file.write("*"), 1);
+    }
+    file.close();
+
+    QList<int> live;      // card numbers, oldest first
+    QList<int> ofHolder7; // of holder 7
+    for (int row = 0; row < 20; ++row) {
+        if (removed.contains(row))
+            continue;
+        live << row;
+        if (row % 2)
+            ofHolder7 << row;
+    }
+    const CardRegisterSnapshot snapshot = CardRegisterSnapshot::read(cards.filePath());
+    QCOMPARE(snapshot.size(), live.size());
+    QList<int> read;
+    for (int i = 0; i < snapshot.size(); ++i)
+        read << snapshot.card(i).cardNumber;
+    QCOMPARE(read, live);
+    QList<int> holders;
+    for (const CardRecord &card : snapshot.cardsOfHolder(1, 7))
+        holders << card.cardNumber;
+    QCOMPARE(holders, ofHolder7);
+    // As stored, through the file: a text with a blank at its end.
+    QVector<int> newestFirst;
+    for (int i = snapshot.size() - 1; i >= 0; --i)
+        newestFirst << i;
+    QCOMPARE(snapshot.matching(QStringLiteral("card ")), newestFirst);
+    QCOMPARE(snapshot.matching(QStringLiteral("card")), newestFirst);
 }
 
 QTEST_MAIN(TestCardRegisterWindow)
