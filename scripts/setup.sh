@@ -13,7 +13,7 @@ packages=(
   fp-utils
   perl libdbd-xbase-perl python3 python3-dbfread
   desktop-file-utils appstream groff-base
-  libxcb1-dev xvfb openbox x11-utils xdotool
+  libxcb1-dev libfontconfig-dev xvfb openbox x11-utils xdotool
   python3-pyatspi at-spi2-core dbus
 )
 # shellcheck disable=SC2206 # a blank-separated list of package names

@@ -4,6 +4,7 @@
 #include "card/TForm4.h"
 #include "platform/base/PlatformError.h"
 #include "platform/registry/RegFileSettingsStore.h"
+#include "platform/ui/FontConfiguration.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowFont.h"
 #include "state/ProgramState.h"
@@ -67,6 +68,9 @@ int main(int argc, char *argv[])
     // mapped from the system and given back when freed, whatever was freed before: reopening a large
     // window then leaves nothing of the first one behind.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // Read while the application object is made and the tables are opened; the start screen's
+    // password box waits for it.
+    startReadingFontConfiguration();
     KeepPixelLayout();
     QApplication application(argc, argv);
     QApplication::setApplicationName(applicationTitle());
@@ -80,9 +84,11 @@ int main(int argc, char *argv[])
         form1 = std::make_unique<TForm1>(state, settings, QDir::currentPath(), nullptr,
                                          TForm1::Construction::StartScreenFirst);
     } catch (const PlatformError &error) {
+        waitForFontConfiguration();
         ShowErrorBox(error.message());
         return 1;
     }
+    waitForFontConfiguration();
     TForm2 form2;
     TForm3 form3;
     TForm4 form4;

@@ -12,6 +12,7 @@
 #include "platform/dbase/Table.h"
 #include "platform/serial/SerialComponent.h"
 #include "platform/shell/ShellOpen.h"
+#include "platform/ui/FontConfiguration.h"
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/WindowPlacement.h"
 #include "records/UsersPage.h"
@@ -37,9 +38,12 @@ TForm1::TForm1(ProgramState &state, SettingsStore &settings, const QString &work
     : QMainWindow(parent), m_state(state), m_settings(settings), m_workingDirectory(workingDirectory)
 {
     registerResources();
-    createControls();
+    // The tables first, while the font configuration may still be read aside; then the controls,
+    // whose first text waits for it.
     settleInterruptedRestore(workingDirectory);
     openTables(workingDirectory);
+    waitForFontConfiguration();
+    createControls();
     if (construction == Construction::Whole)
         createPages();
     else
