@@ -58,8 +58,8 @@ int answerCommandLine(int argc, char *argv[])
 
 // Program entry: creates the main window (which opens the tables and loads the settings) and the
 // three other windows, hidden, then runs the event loop. The main window's pages that the start
-// screen does not show are made once the start screen is on the screen. A table that cannot be opened ends the
-// program before any window is shown.
+// screen does not show are made once the start screen is on the screen. A table that cannot be
+// opened ends the program before any window is shown.
 int main(int argc, char *argv[])
 {
     if (const int status = answerCommandLine(argc, argv); status != NoAnswer)

@@ -21,9 +21,9 @@ struct MainWindowFixture {
 
     MainWindowFixture() { schemas::createProgramTables(tables.path()); }
 
-    TForm1 &create()
+    TForm1 &create(TForm1::Construction construction = TForm1::Construction::Whole)
     {
-        form = std::make_unique<TForm1>(state, store, tables.path());
+        form = std::make_unique<TForm1>(state, store, tables.path(), nullptr, construction);
         return *form;
     }
 };

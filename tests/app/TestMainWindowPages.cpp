@@ -131,20 +131,66 @@ private slots:
         }
     }
 
+    void createEventFillsThePages_data()
+    {
+        QTest::addColumn<TForm1::Construction>("construction");
+        QTest::addColumn<QString>("completedBy"); // what makes the pages the start screen leaves out
+        QTest::newRow("whole") << TForm1::Construction::Whole << "";
+        QTest::newRow("start screen first, then its first paint")
+            << TForm1::Construction::StartScreenFirst << "paint";
+        QTest::newRow("start screen first, Confirm at once") << TForm1::Construction::StartScreenFirst << "Confirm";
+    }
     void createEventFillsThePages()
     {
+        QFETCH(TForm1::Construction, construction);
+        QFETCH(QString, completedBy);
         MainWindowFixture fixture;
         fixture.home.writeSettingsFile(settingsKey("77", "12"));
         putReader(fixture.tables, 5, QStringLiteral("Front door"));
         putReader(fixture.tables, 96, QStringLiteral("Garage"));
+        {
+            Table users(fixture.tables.filePath(QStringLiteral("osoby.dbf")));
+            users.open();
+            users.insert();
+            users.fieldByName(QStringLiteral("NUMBER")).setAsInteger(1);
+            users.fieldByName(QStringLiteral("SURNAME")).setAsString(QStringLiteral("Kowal"));
+            users.post();
+        }
         MessageRecorder boxes;
-        TForm1 &form = fixture.create();
+        TForm1 &form = fixture.create(construction);
+        TForm2 about;
+        TForm3 progress;
+        TForm4 info;
+        form.attachWindows(&about, &progress, &info);
+        // The settings load has run whatever is made later, and its boxes come before the window.
         QVERIFY(boxes.boxes.isEmpty());
-        QCOMPARE(form.settingPage->Edit1->text(), QStringLiteral("77"));
+        QCOMPARE(form.Edit1->text(), QStringLiteral("77"));
+        QCOMPARE(form.Edit2->text(), QStringLiteral("12"));
+        QCOMPARE(fixture.state.SystemCode, 77);
+        QCOMPARE(form.isComplete(), completedBy.isEmpty());
+        if (completedBy == QLatin1String("paint")) {
+            form.show();
+            QTRY_VERIFY(form.isComplete());
+        } else if (completedBy == QLatin1String("Confirm")) {
+            QTest::keyClicks(form.Edit5, QStringLiteral("Adm"));
+            form.BitBtn1->click();
+            QVERIFY(form.isComplete());
+            QVERIFY(form.isFullWindow());
+        }
+        QStringList tabs;
+        for (int i = 0; i < form.Zakladka->count(); ++i)
+            tabs << form.Zakladka->tabText(i);
+        QCOMPARE(tabs, (QStringList{"Users", "Groups", "Readers", "Setting"}));
+        QCOMPARE(form.Zakladka->currentIndex(), 0);
+        QCOMPARE(form.settingPage->Edit1, form.Edit1);
+        QCOMPARE(form.readersPage->Edit2, form.Edit2);
         QCOMPARE(form.readersPage->Edit2->text(), QStringLiteral("12"));
         QCOMPARE(form.groupsPage->box(5)->toolTip(), QStringLiteral("Front door"));
         QCOMPARE(form.groupsPage->box(96)->toolTip(), QStringLiteral("Garage"));
         QCOMPARE(form.groupsPage->box(1)->toolTip(), QStringLiteral("Lack in system"));
+        // The card windows attached before the pages were made work over them.
+        QCOMPARE(info.DBText2->text(), QStringLiteral("Kowal"));
+        QVERIFY(boxes.boxes.isEmpty());
     }
 
     void readersConfirmRenewsTheHints()
