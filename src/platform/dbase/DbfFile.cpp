@@ -253,7 +253,7 @@ int DbfFile::readRows(int firstRow, int count, QByteArray &into)
 
 void DbfFile::writeRecord(int row, const QByteArray &bytes, FileWriter &writer)
 {
-    Q_ASSERT(bytes.size() == m_header.recordLength && row >= 0 && row < m_rows);
+    Q_ASSERT(m_mode == Mode::ReadWrite && bytes.size() == m_header.recordLength && row >= 0 && row < m_rows);
     const qint64 position = m_header.headerLength + qint64(row) * m_header.recordLength;
     writer.write(m_file, position, bytes);
     writer.flush(m_file);
@@ -274,8 +274,10 @@ int DbfFile::appendRecord(const QByteArray &bytes, FileWriter &writer)
     const QByteArray dateAndCount = DbfHeader::dateAndCount(today, static_cast<quint32>(row + 1));
     writer.write(m_file, 1, dateAndCount);
     writer.flush(m_file);
-    m_image.reserve(m_image.size() + bytes.size()); // exactly: no room to spare
-    m_image.append(bytes);
+    if (m_mode != Mode::Append) { // which holds no rows
+        m_image.reserve(m_image.size() + bytes.size()); // exactly: no room to spare
+        m_image.append(bytes);
+    }
     takeAppended(bytes.size(), dateAndCount, today);
     return row;
 }
@@ -409,7 +411,7 @@ void DbfFile::takeAppended(qint64 bytes, const QByteArray &dateAndCount, QDate t
 
 void DbfFile::markDeleted(int row, FileWriter &writer)
 {
-    Q_ASSERT(row >= 0 && row < m_rows);
+    Q_ASSERT(m_mode == Mode::ReadWrite && row >= 0 && row < m_rows);
     const qint64 position = m_header.headerLength + qint64(row) * m_header.recordLength;
     writer.write(m_file, position, QByteArrayView("*", 1));
     writer.flush(m_file);

@@ -27,8 +27,8 @@ public:
     using PlatformError::PlatformError;
 };
 
-// The table file itself: header and records held in memory, written in place in the crash-safe
-// order, and locked while open for writing. Rows are physical record numbers from 0, deleted ones
+// The table file itself: header and records held in memory (the header alone in Scan and Append
+// modes), written in place in the crash-safe order, and locked while open for writing. Rows are physical record numbers from 0, deleted ones
 // included.
 class DbfFile {
 public:
