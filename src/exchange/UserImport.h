@@ -66,7 +66,8 @@ struct ImportPreview : ImportSummary {
 
 // The NAME of every group.
 QSet<QString> groupNames(const Table &groups);
-// The largest NUMBER in the users table; 0 when it is empty.
+// The largest NUMBER in the users table; 0 when it is empty. A table opened for appending alone is
+// read from its file piece by piece.
 qint64 largestNumber(const Table &users);
 
 // The preview of a CSV file's bytes against the users table (field widths, code page, largest

@@ -130,7 +130,7 @@ void TestUserImport::exportImportsBackByteForByte()
     Table groups(target.groups());
     groups.open();
     Table users(target.users());
-    users.open();
+    users.openForAppend();
     const exchange::ImportSummary checked =
         exchange::checkUserImportFile(file, users, exchange::groupNames(groups));
     QVERIFY2(checked.canImport(), qPrintable(checked.problems.value(0).text));
@@ -302,37 +302,56 @@ void TestUserImport::previewAndOutcome()
 void TestUserImport::failedAppendLeavesTableAsItWas_data()
 {
     QTest::addColumn<int>("failAt");
+    QTest::addColumn<bool>("fromFile"); // the command line's way: the table opened for appending alone
     // Memos, records and count: a write and a flush each.
-    for (int failAt = 1; failAt <= 8; ++failAt)
-        QTest::addRow("step %d", failAt) << failAt;
+    for (const bool fromFile : {false, true}) {
+        for (int failAt = 1; failAt <= 8; ++failAt)
+            QTest::addRow("%sstep %d", fromFile ? "from a file, " : "", failAt) << failAt << fromFile;
+    }
 }
 
 void TestUserImport::failedAppendLeavesTableAsItWas()
 {
     QFETCH(int, failAt);
+    QFETCH(bool, fromFile);
     TableFolder folder;
     prepare(folder, 7);
     Table groups(folder.groups());
     groups.open();
     Table users(folder.users());
-    users.open();
+    if (fromFile)
+        users.openForAppend();
+    else
+        users.open();
     const QByteArray table = fileBytes(folder.users());
     const QByteArray memo = fileBytes(folder.path(QStringLiteral("osoby.dbt")));
-    const exchange::ImportPreview preview = exchange::previewUserImport(
-        "SURNAME,NAME,GROUP,INFO\nA,a,Staff,one\nB,b,Guests,two\n", users, exchange::groupNames(groups));
+    const QByteArray csv = "SURNAME,NAME,GROUP,INFO\nA,a,Staff,one\nB,b,Guests,two\n";
+    const QString file = folder.path(QStringLiteral("new.csv"));
+    writeFileBytes(file, csv);
+    const exchange::ImportPreview preview =
+        exchange::previewUserImport(csv, users, exchange::groupNames(groups));
     QVERIFY(preview.canImport());
+    const auto import = [&] {
+        const QSet<QString> names = exchange::groupNames(groups);
+        return fromFile ? exchange::importUsersFromFile(users, file, names,
+                                                        exchange::checkUserImportFile(file, users, names))
+                        : exchange::importUsers(users, preview);
+    };
 
     CountingWriter writer;
     writer.failAt = failAt;
     users.setFileWriter(&writer);
-    QVERIFY_THROWS_EXCEPTION(PlatformError, exchange::importUsers(users, preview));
+    QVERIFY_THROWS_EXCEPTION(PlatformError, import());
     QCOMPARE(fileBytes(folder.users()), table);
     QCOMPARE(fileBytes(folder.path(QStringLiteral("osoby.dbt"))), memo);
-    QCOMPARE(users.recordCount(), 3);
+    QCOMPARE(users.recordCount(), fromFile ? 0 : 3);
 
     users.setFileWriter(nullptr);
-    QCOMPARE(exchange::importUsers(users, preview), 2);
-    QCOMPARE(storedUsers(users, 3), (QStringList{"8|A|a|Staff|one", "9|B|b|Guests|two"}));
+    QCOMPARE(import(), 2);
+    users.close();
+    Table stored(folder.users());
+    stored.open();
+    QCOMPARE(storedUsers(stored, 3), (QStringList{"8|A|a|Staff|one", "9|B|b|Guests|two"}));
 }
 
 QTEST_GUILESS_MAIN(TestUserImport)

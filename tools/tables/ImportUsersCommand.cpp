@@ -60,8 +60,10 @@ int importUsersCommand(const QString &dir, const QString &csvPath, QTextStream &
             << " are in use by the program; close it and import again. No user was imported.\n";
         return 1;
     }
+    // Held locked for the whole import, but none of its rows: memory stays the same however many
+    // users the table and the file hold.
     Table users(usersPath);
-    users.open();
+    users.openForAppend();
     Table groups(folder.filePath(QStringLiteral("grupa.dbf")));
     groups.open();
     // Checked row by row without keeping the rows, then read again as they are stored.

@@ -27,11 +27,12 @@ void DbfFile::open(Mode mode)
     m_mode = mode;
     if (!QFileInfo::exists(m_path))
         throw PlatformError(QStringLiteral("Table %1 does not exist.").arg(m_path));
+    const bool writable = mode == Mode::ReadWrite || mode == Mode::Append;
     const QIODevice::OpenMode openMode =
-        (mode == Mode::ReadWrite ? QIODevice::ReadWrite : QIODevice::ReadOnly) | QIODevice::Unbuffered;
+        (writable ? QIODevice::ReadWrite : QIODevice::ReadOnly) | QIODevice::Unbuffered;
     if (!m_file.open(openMode))
         throw PlatformError(QStringLiteral("Cannot open %1: %2.").arg(m_path, m_file.errorString()));
-    if (mode == Mode::ReadWrite) {
+    if (writable) {
         if (!tryLockExclusive(m_file)) {
             m_file.close();
             throw PlatformError(
@@ -70,6 +71,8 @@ bool DbfFile::contentsMatch()
 {
     // Read in pieces small enough to stay in the processor's cache while compared. Not through a
     // map of the file: a file cut short by another writer meanwhile would fault on access.
+    if (m_mode == Mode::Scan || m_mode == Mode::Append) // the rows are not held
+        return false;
     if (!m_file.seek(0))
         return false;
     constexpr qint64 kPiece = 128 * 1024;
@@ -110,6 +113,8 @@ void DbfFile::close()
     m_file.close();
     m_image.clear();
     m_staged = 0;
+    m_written = 0;
+    m_touched = false;
     m_tail.clear();
     m_stamp = FileStamp();
     m_rows = 0;
@@ -156,12 +161,13 @@ void DbfFile::readAll()
     if (!m_file.seek(0))
         throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
     // A header is never longer than 64 KiB (its length is a 16-bit number).
-    QByteArray bytes = m_mode == Mode::Scan ? m_file.read(0x10000) : readWhole(m_file);
+    const bool headerOnly = m_mode == Mode::Scan || m_mode == Mode::Append;
+    QByteArray bytes = headerOnly ? m_file.read(0x10000) : readWhole(m_file);
     if (m_file.error() != QFileDevice::NoError)
         throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
     DbfHeader header = DbfHeader::parse(bytes, fileName());
 
-    const qint64 body = (m_mode == Mode::Scan ? m_file.size() : bytes.size()) - header.headerLength;
+    const qint64 body = (headerOnly ? m_file.size() : bytes.size()) - header.headerLength;
     const qint64 whole = body / header.recordLength;
     const qint64 rest = body % header.recordLength;
     const qint64 rows = qMin<qint64>(header.recordCount, whole);
@@ -170,9 +176,10 @@ void DbfFile::readAll()
     // normally the one end mark, and only its size and last byte matter when it is long.
     QByteArray tail;
     qint64 tailSize = 0;
-    if (m_mode == Mode::Scan) {
+    if (headerOnly) {
         tailSize = m_file.size() - afterRows;
-        const qint64 looked = tailSize <= 0x10000 ? tailSize : 1;
+        // An append puts back all of it after a failure; a scan only looks.
+        const qint64 looked = m_mode == Mode::Append || tailSize <= 0x10000 ? tailSize : 1;
         if (looked > 0 && m_file.seek(afterRows + tailSize - looked))
             tail = m_file.read(looked);
     } else {
@@ -194,11 +201,16 @@ void DbfFile::readAll()
                        .arg(uncounted)
                  : QStringLiteral("%1 stray byte(s) after the last record are ignored").arg(tailSize)});
     }
-    if (m_mode == Mode::Scan) {
+    if (headerOnly) {
+        if (m_mode == Mode::Append && tail.size() != qMax<qint64>(0, tailSize))
+            throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
         bytes.truncate(header.headerLength);
         m_image = std::move(bytes);
         m_staged = 0;
-        m_tail.clear();
+        if (m_mode == Mode::Append)
+            m_tail = std::move(tail);
+        else
+            m_tail.clear();
         m_stamp = stamp;
         m_header = std::move(header);
         m_rows = static_cast<int>(rows);
@@ -241,7 +253,7 @@ int DbfFile::readRows(int firstRow, int count, QByteArray &into)
 
 void DbfFile::writeRecord(int row, const QByteArray &bytes, FileWriter &writer)
 {
-    Q_ASSERT(bytes.size() == m_header.recordLength && row >= 0 && row < m_rows);
+    Q_ASSERT(m_mode == Mode::ReadWrite && bytes.size() == m_header.recordLength && row >= 0 && row < m_rows);
     const qint64 position = m_header.headerLength + qint64(row) * m_header.recordLength;
     writer.write(m_file, position, bytes);
     writer.flush(m_file);
@@ -262,53 +274,93 @@ int DbfFile::appendRecord(const QByteArray &bytes, FileWriter &writer)
     const QByteArray dateAndCount = DbfHeader::dateAndCount(today, static_cast<quint32>(row + 1));
     writer.write(m_file, 1, dateAndCount);
     writer.flush(m_file);
-    m_image.reserve(m_image.size() + bytes.size()); // exactly: no room to spare
-    m_image.append(bytes);
+    if (m_mode != Mode::Append) { // which holds no rows
+        m_image.reserve(m_image.size() + bytes.size()); // exactly: no room to spare
+        m_image.append(bytes);
+    }
     takeAppended(bytes.size(), dateAndCount, today);
     return row;
 }
 
+namespace {
+
+// Records staged for an append to a table opened for Append go to the file once they take this many
+// bytes.
+constexpr qsizetype kAppendPiece = 1024 * 1024;
+
+} // namespace
+
 void DbfFile::beginAppend(qint64 count)
 {
-    Q_ASSERT(m_mode == Mode::ReadWrite && m_staged == 0 && count >= 0);
+    Q_ASSERT((m_mode == Mode::ReadWrite || m_mode == Mode::Append) && m_staged == 0 && count >= 0);
     if (m_rows + count > std::numeric_limits<qint32>::max())
         throw PlatformError(QStringLiteral("%1 cannot hold %2 more records.").arg(fileName()).arg(count));
+    m_written = 0;
+    m_touched = false;
     // Exactly the room they and the end mark take: none to spare for a large append.
-    m_image.reserve(m_image.size() + count * m_header.recordLength + 1);
+    const qint64 room = count * m_header.recordLength + 1;
+    m_image.reserve(m_image.size() +
+                    (m_mode == Mode::Append ? qMin<qint64>(room, kAppendPiece + m_header.recordLength + 1) : room));
 }
 
-void DbfFile::stage(QByteArrayView record)
+qsizetype DbfFile::rowsEnd() const
+{
+    return m_header.headerLength + (m_mode == Mode::Append ? 0 : qsizetype(m_rows) * m_header.recordLength);
+}
+
+void DbfFile::stage(QByteArrayView record, FileWriter &writer)
 {
     Q_ASSERT(record.size() == m_header.recordLength);
     m_image.append(record);
     m_staged += record.size();
+    if (m_mode != Mode::Append || m_staged < kAppendPiece)
+        return;
+    // Uncounted until the count is written: a crash leaves them to be overwritten by the next append.
+    m_touched = true;
+    const qint64 position = m_header.headerLength + qint64(m_rows) * m_header.recordLength + m_written;
+    writer.write(m_file, position, QByteArrayView(m_image).sliced(rowsEnd()));
+    m_written += m_staged;
+    m_image.truncate(rowsEnd());
+    m_staged = 0;
 }
 
-void DbfFile::dropStaged()
+void DbfFile::forgetStaged()
 {
-    m_image.truncate(m_header.headerLength + qsizetype(m_rows) * m_header.recordLength);
+    m_image.truncate(rowsEnd());
     m_staged = 0;
+    m_written = 0;
     m_image.squeeze(); // and the room made for them
+}
+
+void DbfFile::dropStaged(FileWriter &writer)
+{
+    forgetStaged();
+    if (!std::exchange(m_touched, false))
+        return;
+    putBack(m_header.headerLength + qint64(m_rows) * m_header.recordLength, m_image.mid(1, 7), writer);
 }
 
 int DbfFile::commitAppend(FileWriter &writer)
 {
     Q_ASSERT(m_header.recordLength > 0 && m_staged % m_header.recordLength == 0);
     const int first = m_rows;
-    const qint64 count = m_staged / m_header.recordLength;
+    const qint64 bytes = m_written + m_staged;
+    const qint64 count = bytes / m_header.recordLength;
     const qint64 position = m_header.headerLength + qint64(first) * m_header.recordLength;
     const QByteArray dateAndCountBefore = m_image.mid(1, 7);
     const QDate today = QDate::currentDate();
     const QByteArray dateAndCount = DbfHeader::dateAndCount(today, static_cast<quint32>(first + count));
     try {
+        m_touched = true;
         m_image.append('\x1A'); // written with the end mark, in place: the records are not copied
-        writer.write(m_file, position, QByteArrayView(m_image).sliced(position));
+        writer.write(m_file, position + m_written, QByteArrayView(m_image).sliced(rowsEnd()));
         m_image.chop(1);
         writer.flush(m_file);
         writer.write(m_file, 1, dateAndCount);
         writer.flush(m_file);
     } catch (const PlatformError &error) {
-        dropStaged();
+        forgetStaged();
+        m_touched = false;
         try {
             putBack(position, dateAndCountBefore, writer);
         } catch (const PlatformError &undo) {
@@ -316,7 +368,13 @@ int DbfFile::commitAppend(FileWriter &writer)
         }
         throw;
     }
-    takeAppended(m_staged, dateAndCount, today);
+    m_touched = false;
+    m_written = 0;
+    takeAppended(bytes, dateAndCount, today);
+    if (m_mode == Mode::Append) {
+        m_image.truncate(rowsEnd()); // the rows are not held
+        m_image.squeeze();
+    }
     return first;
 }
 
@@ -337,7 +395,7 @@ void DbfFile::putBack(qint64 position, const QByteArray &dateAndCount, FileWrite
     restamp();
 }
 
-void DbfFile::takeAppended(qsizetype bytes, const QByteArray &dateAndCount, QDate today)
+void DbfFile::takeAppended(qint64 bytes, const QByteArray &dateAndCount, QDate today)
 {
     memcpy(m_image.data() + 1, dateAndCount.constData(), dateAndCount.size());
     m_staged = 0;
@@ -353,7 +411,7 @@ void DbfFile::takeAppended(qsizetype bytes, const QByteArray &dateAndCount, QDat
 
 void DbfFile::markDeleted(int row, FileWriter &writer)
 {
-    Q_ASSERT(row >= 0 && row < m_rows);
+    Q_ASSERT(m_mode == Mode::ReadWrite && row >= 0 && row < m_rows);
     const qint64 position = m_header.headerLength + qint64(row) * m_header.recordLength;
     writer.write(m_file, position, QByteArrayView("*", 1));
     writer.flush(m_file);

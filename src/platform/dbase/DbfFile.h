@@ -27,15 +27,18 @@ public:
     using PlatformError::PlatformError;
 };
 
-// The table file itself: header and records held in memory, written in place in the crash-safe
-// order, and locked while open for writing. Rows are physical record numbers from 0, deleted ones
+// The table file itself: header and records held in memory (the header alone in Scan and Append
+// modes), written in place in the crash-safe order, and locked while open for writing. Rows are physical record numbers from 0, deleted ones
 // included.
 class DbfFile {
 public:
     // Scan: read-only, and only the header is held; the rows are read piece by piece with
     // readRows(), for a pass over a large table that needs no copy of it in memory. Its findings
-    // are only a header counting more records than the file holds.
-    enum class Mode { ReadWrite, ReadOnly, Scan };
+    // are only a header counting more records than the file holds. Append: locked for writing as
+    // ReadWrite, but only the header and what follows the rows are held, for an append of many
+    // records whose memory does not grow with the table or the append: staged records go to the
+    // file in pieces of about a megabyte, uncounted until commitAppend().
+    enum class Mode { ReadWrite, ReadOnly, Scan, Append };
 
     explicit DbfFile(const QString &path);
     ~DbfFile();
@@ -58,7 +61,7 @@ public:
     int rowCount() const { return m_rows; } // smaller of the header count and the whole records present
     const char *record(int row) const
     {
-        Q_ASSERT(m_mode != Mode::Scan);
+        Q_ASSERT(m_mode != Mode::Scan && m_mode != Mode::Append);
         return m_image.constData() + m_header.headerLength + qsizetype(row) * m_header.recordLength;
     }
     // Reads up to count whole rows from firstRow into into (rows after rowCount() are not read);
@@ -77,11 +80,14 @@ public:
     // commitAppend() stores all of them after the last counted one with the end mark in one write
     // (flushed), then the header's date and count once (flushed), and returns the first new row.
     // When a step fails the file is put back byte for byte as it was, the staged records are
-    // dropped and the error goes on (as PutBackFailed when the putting back fails too).
+    // dropped and the error goes on (as PutBackFailed when the putting back fails too). Opened for
+    // Append, stage() writes the records staged so far (unflushed, uncounted) once they fill a piece.
     void beginAppend(qint64 count); // throws PlatformError when the table cannot count so many
-    void stage(QByteArrayView record);
+    void stage(QByteArrayView record, FileWriter &writer);
     int commitAppend(FileWriter &writer);
-    void dropStaged(); // forgets the staged records
+    // Forgets the staged records, and puts the file back as it was when some of them were written
+    // (throws PlatformError when that fails).
+    void dropStaged(FileWriter &writer);
     // Marks a row deleted by writing its one flag byte (flushed).
     void markDeleted(int row, FileWriter &writer);
 
@@ -93,7 +99,9 @@ private:
     // rows: the file as it was before an append at position that failed.
     void putBack(qint64 position, const QByteArray &dateAndCount, FileWriter &writer);
     // Counts the records appended after the rows in the image, once they are on the disk.
-    void takeAppended(qsizetype bytes, const QByteArray &dateAndCount, QDate today);
+    void takeAppended(qint64 bytes, const QByteArray &dateAndCount, QDate today);
+    qsizetype rowsEnd() const; // where staged records start in m_image
+    void forgetStaged();       // in memory only
 
     QString m_path;
     QFile m_file;
@@ -106,6 +114,8 @@ private:
     int m_rows = 0;
     QList<Finding> m_findings;
     qsizetype m_staged = 0; // bytes of the staged records at the end of m_image
+    qint64 m_written = 0;   // Append: bytes of staged records already written after the rows
+    bool m_touched = false; // Append: a write of staged records was begun
 };
 
 } // namespace dbf

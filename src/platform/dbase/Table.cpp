@@ -110,10 +110,25 @@ void Table::open()
     if (isOpen())
         return;
     d->store.open(dbf::DbfFile::Mode::ReadWrite);
+    d->rowsHeld = true;
     rebuildLive();
     d->index = d->live.isEmpty() ? -1 : 0;
     d->bof = true;
     d->eof = d->live.isEmpty();
+    setState(State::Browse);
+    notifyStructure();
+    notifyData();
+}
+
+void Table::openForAppend()
+{
+    if (isOpen())
+        return;
+    d->store.open(dbf::DbfFile::Mode::Append);
+    d->rowsHeld = false;
+    d->live.clear();
+    d->index = -1;
+    d->eof = d->bof = true;
     setState(State::Browse);
     notifyStructure();
     notifyData();
@@ -136,6 +151,11 @@ void Table::close()
 bool Table::isOpen() const
 {
     return d->store.isOpen();
+}
+
+bool Table::holdsRows() const
+{
+    return d->rowsHeld;
 }
 
 QString Table::filePath() const
@@ -167,6 +187,8 @@ void Table::requireOpen() const
 void Table::rebuildLive()
 {
     d->live.clear();
+    if (!d->rowsHeld)
+        return;
     const int rows = d->store.rowCount();
     d->live.reserve(rows);
     for (int row = 0; row < rows; ++row) {
@@ -397,7 +419,7 @@ void Table::appendRecords(int count, const std::function<void(int)> &fill)
     d->memoEdits.clear();
     setState(State::Browse);
     d->modified = false;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; d->rowsHeld && i < count; ++i)
         d->live.append(first + i);
     d->index = int(d->live.size()) - 1;
     d->eof = d->bof = false;

@@ -27,8 +27,12 @@ public:
     ~Table() override;
 
     void open();  // throws PlatformError (missing/unreadable/damaged, locked by another copy)
+    // Opens the table as open() does, but for appendRecords() alone: none of its rows is held,
+    // however large the table, and neither are those appended, so it shows no records.
+    void openForAppend();
     void close(); // a pending edit is dropped
     bool isOpen() const;
+    bool holdsRows() const; // false when opened for appending alone
     QString filePath() const;
     QString tableName() const; // file name, e.g. "osoby.dbf"
 

@@ -47,7 +47,7 @@ void TableStore::rebuild()
     for (int i = 0; i < fieldCount(); ++i)
         m_positions.insert(header().fields[i].name.toUpper(), i + 1);
     m_memoCache.clear();
-    openMemo(m_mode == DbfFile::Mode::ReadWrite, m_policy);
+    openMemo(m_mode == DbfFile::Mode::ReadWrite || m_mode == DbfFile::Mode::Append, m_policy);
 }
 
 void TableStore::openMemo(bool writable, MemoPolicy policy)
@@ -268,16 +268,23 @@ int TableStore::appendRecords(int count, const std::function<NewRecord(int)> &ma
                 const QByteArray pointer = codec::encodeMemoPointer(block, def.length);
                 memcpy(made.record.data() + def.offset, pointer.constData(), def.length);
             }
-            m_file.stage(made.record);
+            m_file.stage(made.record, writer);
         }
         if (memos)
             memos->finish(writer);
     } catch (const PlatformError &error) {
-        m_file.dropStaged();
+        QString undone;
+        try {
+            m_file.dropStaged(writer);
+        } catch (const PlatformError &undo) {
+            undone = undo.message(); // uncounted records stay behind: the memos can still go back
+        }
         putBackMemos(error.message());
+        if (!undone.isEmpty())
+            throw PlatformError(QStringLiteral("%1 %2").arg(WithFullStop(error.message()), undone));
         throw;
     } catch (...) {
-        m_file.dropStaged();
+        m_file.dropStaged(writer);
         putBackMemos(QString());
         throw;
     }

@@ -75,8 +75,9 @@ public:
         const QHash<int, QString> &memos;
     };
     // Appends count records that make(i) gives one at a time, in the crash-safe order: their memos go
-    // after all blocks of the memo file as they come, the records wait after the rows held; once all
-    // are made, the memo file's next free block, then every record in one write, then the count.
+    // after all blocks of the memo file as they come, the records wait after the rows held (opened
+    // for Append: they are written there uncounted, a piece at a time); once all are made, the memo
+    // file's next free block, then every record (the rest in one write), then the count.
     // Neither the records nor their memos are held twice, however many there are. Returns the first
     // new row. When make() throws or a step fails, both files are put back byte for byte and nothing
     // in memory changes.

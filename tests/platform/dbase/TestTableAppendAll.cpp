@@ -1,5 +1,6 @@
 // Many records stored at once: all of them or none. A write that fails puts both files back byte for
 // byte; a crash at any step leaves every earlier record readable and the new ones all there or none.
+// The same for a table opened for appending alone, whose records go to the file a piece at a time.
 #include "TableFixture.h"
 #include "platform/base/PlatformError.h"
 
@@ -45,16 +46,50 @@ QList<UserRow> withoutMemos(QList<UserRow> rows)
     return rows;
 }
 
-enum class Kind { Memos, NoMemos, LargeMemos };
+// More than two megabytes of records with a memo on every fourth: opened for appending alone, the
+// table writes pieces of records while pieces of memos are written too.
+QList<UserRow> manyRows()
+{
+    QList<UserRow> rows;
+    for (int i = 0; i < 16000; ++i)
+        rows.append({3 + i, QStringLiteral("M%1").arg(i), {}, {}, 0,
+                     i % 4 == 0 ? QStringLiteral("memo %1 ").arg(i).repeated(8) : QString()});
+    return rows;
+}
+
+enum class Kind { Memos, NoMemos, LargeMemos, ManyRecords };
 
 QList<UserRow> rowsOf(Kind kind)
 {
-    return kind == Kind::Memos ? kNew : kind == Kind::NoMemos ? withoutMemos(kNew) : kLarge;
+    static const QList<UserRow> many = manyRows();
+    return kind == Kind::Memos     ? kNew
+           : kind == Kind::NoMemos ? withoutMemos(kNew)
+           : kind == Kind::LargeMemos ? kLarge
+                                      : many;
 }
 
 const char *nameOf(Kind kind)
 {
-    return kind == Kind::Memos ? "memos" : kind == Kind::NoMemos ? "no memos" : "large memos";
+    return kind == Kind::Memos     ? "memos"
+           : kind == Kind::NoMemos ? "no memos"
+           : kind == Kind::LargeMemos ? "large memos"
+                                      : "many records";
+}
+
+// forAppend: opened for appending alone (no rows held).
+void openTable(Table &table, bool forAppend)
+{
+    if (forAppend)
+        table.openForAppend();
+    else
+        table.open();
+}
+
+// The kinds each way of opening is tried with: many records only where they are written in pieces.
+QList<Kind> kindsFor(bool forAppend)
+{
+    return forAppend ? QList<Kind>{Kind::Memos, Kind::NoMemos, Kind::LargeMemos, Kind::ManyRecords}
+                     : QList<Kind>{Kind::Memos, Kind::NoMemos, Kind::LargeMemos};
 }
 
 QStringList surnames(const QString &path)
@@ -118,13 +153,13 @@ public:
     }
 };
 
-QByteArray stepsOfAppend(const QList<UserRow> &rows)
+QByteArray stepsOfAppend(const QList<UserRow> &rows, bool forAppend)
 {
     TableFolder folder;
     prepare(folder, false);
     StepRecorder writer;
     Table table(folder.users());
-    table.open();
+    openTable(table, forAppend);
     table.setFileWriter(&writer);
     appendAll(table, rows);
     return writer.steps;
@@ -186,34 +221,44 @@ void TestTableAppendAll::failedFillLeavesFilesAsTheyWere_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<int>("failing"); // the record whose fill fails
-    QTest::newRow("memos: nothing written") << Kind::Memos << 2;
+    QTest::addColumn<bool>("forAppend");
+    QTest::addColumn<int>("writes"); // before the failure and to put the files back
+    QTest::newRow("memos: nothing written") << Kind::Memos << 2 << false << 0;
     // A piece of memos is on the disk when the last record fails: it is taken away again.
-    QTest::newRow("large memos: pieces written") << Kind::LargeMemos << 3;
+    QTest::newRow("large memos: pieces written") << Kind::LargeMemos << 3 << false << 2;
+    QTest::newRow("for append, memos: nothing written") << Kind::Memos << 2 << true << 0;
+    // A piece of memos and one of records, then the memo file's header, the table's date and count
+    // and its end mark put back.
+    QTest::newRow("for append, many records: pieces written") << Kind::ManyRecords << 15000 << true << 5;
 }
 
 void TestTableAppendAll::failedFillLeavesFilesAsTheyWere()
 {
     QFETCH(Kind, kind);
     QFETCH(int, failing);
+    QFETCH(bool, forAppend);
+    QFETCH(int, writes);
     TableFolder folder;
     prepare(folder, false);
     const Files before = filesOf(folder);
     Table table(folder.users());
-    table.open();
-    table.setRecNo(2);
+    openTable(table, forAppend);
+    if (!forAppend)
+        table.setRecNo(2);
     CountingWriter writer;
     table.setFileWriter(&writer);
     QList<UserRow> rows = rowsOf(kind);
     rows[failing].surname = QString(41, QLatin1Char('s')); // one more than the field holds
     QVERIFY_THROWS_EXCEPTION(PlatformError, appendAll(table, rows));
-    if (kind == Kind::LargeMemos)
-        QCOMPARE(writer.writes, 2); // a piece, then the memo file's header put back
-    else
-        QCOMPARE(writer.steps, 0);
+    QCOMPARE(writer.writes, writes);
     QCOMPARE(table.state(), Table::State::Browse);
-    QCOMPARE(table.recordCount(), 2);
-    QCOMPARE(table.recNo(), 2);
-    QCOMPARE(table.fieldByName(QStringLiteral("SURNAME")).asString(), QStringLiteral("S2"));
+    if (forAppend) {
+        QCOMPARE(table.recordCount(), 0);
+    } else {
+        QCOMPARE(table.recordCount(), 2);
+        QCOMPARE(table.recNo(), 2);
+        QCOMPARE(table.fieldByName(QStringLiteral("SURNAME")).asString(), QStringLiteral("S2"));
+    }
     QCOMPARE(filesOf(folder).table, before.table);
     QCOMPARE(filesOf(folder).memo, before.memo);
 
@@ -231,18 +276,21 @@ void TestTableAppendAll::failedStepPutsFilesBack_data()
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<bool>("leftover");
     QTest::addColumn<QString>("message");
-    for (const Kind kind : {Kind::Memos, Kind::NoMemos, Kind::LargeMemos}) {
-        const QByteArray steps = stepsOfAppend(rowsOf(kind));
-        for (int failAt = 1; failAt <= steps.size(); ++failAt) {
-            const QString message = steps[failAt - 1] == 'w' ? QStringLiteral("injected write failure")
-                                                             : QStringLiteral("injected flush failure");
-            for (const bool torn : {false, true}) {
-                for (const bool leftover : {false, true}) {
-                    if (leftover && kind == Kind::LargeMemos)
-                        continue; // what follows the rows is the same matter whatever the memos
-                    QTest::addRow("%s step %d%s%s", nameOf(kind), failAt, torn ? " torn" : "",
-                                  leftover ? " leftover" : "")
-                        << failAt << torn << kind << leftover << message;
+    QTest::addColumn<bool>("forAppend");
+    for (const bool forAppend : {false, true}) {
+        for (const Kind kind : kindsFor(forAppend)) {
+            const QByteArray steps = stepsOfAppend(rowsOf(kind), forAppend);
+            for (int failAt = 1; failAt <= steps.size(); ++failAt) {
+                const QString message = steps[failAt - 1] == 'w' ? QStringLiteral("injected write failure")
+                                                                 : QStringLiteral("injected flush failure");
+                for (const bool torn : {false, true}) {
+                    for (const bool leftover : {false, true}) {
+                        if (leftover && kind == Kind::LargeMemos)
+                            continue; // what follows the rows is the same matter whatever the memos
+                        QTest::addRow("%s%s step %d%s%s", forAppend ? "for append, " : "", nameOf(kind),
+                                      failAt, torn ? " torn" : "", leftover ? " leftover" : "")
+                            << failAt << torn << kind << leftover << message << forAppend;
+                    }
                 }
             }
         }
@@ -256,12 +304,13 @@ void TestTableAppendAll::failedStepPutsFilesBack()
     QFETCH(Kind, kind);
     QFETCH(bool, leftover);
     QFETCH(QString, message);
+    QFETCH(bool, forAppend);
     TableFolder folder;
     prepare(folder, leftover);
     const Files before = filesOf(folder);
     const QList<UserRow> rows = rowsOf(kind);
     Table table(folder.users());
-    table.open();
+    openTable(table, forAppend);
     CountingWriter writer;
     writer.failAt = failAt;
     writer.tornWrite = torn;
@@ -274,7 +323,7 @@ void TestTableAppendAll::failedStepPutsFilesBack()
     }
     QCOMPARE(filesOf(folder).table, before.table);
     QCOMPARE(filesOf(folder).memo, before.memo);
-    QCOMPARE(table.recordCount(), 2);
+    QCOMPARE(table.recordCount(), forAppend ? 0 : 2);
 
     // The same table stores them once the cause is gone.
     table.setFileWriter(nullptr);
@@ -288,12 +337,17 @@ void TestTableAppendAll::crashLeavesAllOrNone_data()
     QTest::addColumn<int>("failAt");
     QTest::addColumn<bool>("torn");
     QTest::addColumn<Kind>("kind");
-    for (const Kind kind : {Kind::Memos, Kind::LargeMemos}) {
-        const auto steps = int(stepsOfAppend(rowsOf(kind)).size());
-        const char *name = kind == Kind::Memos ? "" : "large memos ";
-        for (int failAt = 1; failAt <= steps; ++failAt) {
-            QTest::addRow("%sstep %d", name, failAt) << failAt << false << kind;
-            QTest::addRow("%sstep %d torn", name, failAt) << failAt << true << kind;
+    QTest::addColumn<bool>("forAppend");
+    for (const bool forAppend : {false, true}) {
+        for (const Kind kind : {Kind::Memos, Kind::LargeMemos, Kind::ManyRecords}) {
+            if (kind == Kind::ManyRecords && !forAppend)
+                continue;
+            const auto steps = int(stepsOfAppend(rowsOf(kind), forAppend).size());
+            const QByteArray name = (forAppend ? "for append, " : "") + QByteArray(nameOf(kind));
+            for (int failAt = 1; failAt <= steps; ++failAt) {
+                QTest::addRow("%s step %d", name.constData(), failAt) << failAt << false << kind << forAppend;
+                QTest::addRow("%s step %d torn", name.constData(), failAt) << failAt << true << kind << forAppend;
+            }
         }
     }
 }
@@ -303,12 +357,13 @@ void TestTableAppendAll::crashLeavesAllOrNone()
     QFETCH(int, failAt);
     QFETCH(bool, torn);
     QFETCH(Kind, kind);
+    QFETCH(bool, forAppend);
     const QList<UserRow> rows = rowsOf(kind);
     TableFolder folder;
     prepare(folder, false);
     {
         Table table(folder.users());
-        table.open();
+        openTable(table, forAppend);
         CountingWriter writer;
         writer.failAt = failAt;
         writer.tornWrite = torn;
