@@ -28,8 +28,8 @@ public:
 };
 
 // The table file itself: header and records held in memory (the header alone in Scan and Append
-// modes), written in place in the crash-safe order, and locked while open for writing. Rows are physical record numbers from 0, deleted ones
-// included.
+// modes), written in place in the crash-safe order, and locked while open for writing. Rows are
+// physical record numbers from 0, deleted ones included.
 class DbfFile {
 public:
     // Scan: read-only, and only the header is held; the rows are read piece by piece with
