@@ -183,8 +183,9 @@ QVector<int> CardRegisterSnapshot::matching(const QString &text, const QVector<i
     std::array<bool, 256> kindHolds{};
     bool anyKind = false;
     for (qsizetype k = 0; k < m_kindTexts.size(); ++k) {
-        kindHolds[size_t(k)] = std::string_view(m_kindTexts[k].constData(), size_t(m_kindTexts[k].size()))
-                                   .find(wanted) != std::string_view::npos;
+        kindHolds[size_t(k)] =
+            std::string_view(m_kindTexts[k].constData(), size_t(m_kindTexts[k].size())).find(wanted) !=
+            std::string_view::npos;
         anyKind = anyKind || kindHolds[size_t(k)];
     }
     const auto kindMatches = [&](int i) { return anyKind && kindHolds[uchar(m_kinds[i])]; };

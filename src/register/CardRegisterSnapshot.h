@@ -48,15 +48,16 @@ public:
 private:
     QVector<int> matchingAsStored(std::string_view wanted) const;
     uchar kindCode(const QByteArray &folded);
+    int rowOf(int i) const { return m_rows.isEmpty() ? i : m_rows[i]; }
 
     std::unique_ptr<dbf::DbfFile> m_file; // open, holding the header only
     std::unique_ptr<cardregister::RecordDecoder> m_decoder;
-    int rowOf(int i) const { return m_rows.isEmpty() ? i : m_rows[i]; }
-
-    int m_count = 0;     // the live records
-    QVector<int> m_rows; // their rows in the file; empty while no record was removed, each card's row its place
+    int m_count = 0; // the live records
+    // Their rows in the file; empty while no record was removed, each card's row then its place.
+    QVector<int> m_rows;
     // Each card's searched fields without the blanks around them, each ended by a line break, in
-    // the table's code page and folded as the filter compares; m_starts holds where each card's text starts, and the end.
+    // the table's code page and folded as the filter compares; m_starts holds where each card's text
+    // starts, and the end.
     QByteArray m_search;
     QVector<quint32> m_starts;
     QList<dbf::FieldDef> m_searched;

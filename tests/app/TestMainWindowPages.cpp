@@ -138,7 +138,8 @@ private slots:
         QTest::newRow("whole") << TForm1::Construction::Whole << "";
         QTest::newRow("start screen first, then its first paint")
             << TForm1::Construction::StartScreenFirst << "paint";
-        QTest::newRow("start screen first, Confirm at once") << TForm1::Construction::StartScreenFirst << "Confirm";
+        QTest::newRow("start screen first, Confirm at once")
+            << TForm1::Construction::StartScreenFirst << "Confirm";
     }
     void createEventFillsThePages()
     {

@@ -37,8 +37,9 @@ const Crypto *crypto()
         void *library = ::dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
         Crypto c;
         if (!library || !resolve(library, "EVP_MD_CTX_new", c.newContext) ||
-            !resolve(library, "EVP_MD_CTX_free", c.freeContext) || !resolve(library, "EVP_sha256", c.sha256) ||
-            !resolve(library, "EVP_DigestInit_ex", c.init) || !resolve(library, "EVP_DigestUpdate", c.update) ||
+            !resolve(library, "EVP_MD_CTX_free", c.freeContext) ||
+            !resolve(library, "EVP_sha256", c.sha256) || !resolve(library, "EVP_DigestInit_ex", c.init) ||
+            !resolve(library, "EVP_DigestUpdate", c.update) ||
             !resolve(library, "EVP_DigestFinal_ex", c.final))
             return std::nullopt;
         return c;

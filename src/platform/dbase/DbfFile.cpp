@@ -127,10 +127,13 @@ namespace {
 // whole records.
 QString recordsMissing(const DbfHeader &header, qint64 whole, qint64 rest, const QByteArray &tail)
 {
-    QString text =
-        QStringLiteral("the header counts %1 records but only %2 are present").arg(header.recordCount).arg(whole);
+    QString text = QStringLiteral("the header counts %1 records but only %2 are present")
+                       .arg(header.recordCount)
+                       .arg(whole);
     if (rest > 0 && !(rest == 1 && tail == "\x1A"))
-        text += QStringLiteral(", and the last record is cut short (%1 of %2 bytes)").arg(rest).arg(header.recordLength);
+        text += QStringLiteral(", and the last record is cut short (%1 of %2 bytes)")
+                    .arg(rest)
+                    .arg(header.recordLength);
     return text + QStringLiteral("; %1 records are read").arg(whole);
 }
 
@@ -274,7 +277,7 @@ int DbfFile::appendRecord(const QByteArray &bytes, FileWriter &writer)
     const QByteArray dateAndCount = DbfHeader::dateAndCount(today, static_cast<quint32>(row + 1));
     writer.write(m_file, 1, dateAndCount);
     writer.flush(m_file);
-    if (m_mode != Mode::Append) { // which holds no rows
+    if (m_mode != Mode::Append) { // an Append table holds no rows
         m_image.reserve(m_image.size() + bytes.size()); // exactly: no room to spare
         m_image.append(bytes);
     }
@@ -299,8 +302,9 @@ void DbfFile::beginAppend(qint64 count)
     m_touched = false;
     // Exactly the room they and the end mark take: none to spare for a large append.
     const qint64 room = count * m_header.recordLength + 1;
-    m_image.reserve(m_image.size() +
-                    (m_mode == Mode::Append ? qMin<qint64>(room, kAppendPiece + m_header.recordLength + 1) : room));
+    m_image.reserve(m_image.size() + (m_mode == Mode::Append
+                                          ? qMin<qint64>(room, kAppendPiece + m_header.recordLength + 1)
+                                          : room));
 }
 
 qsizetype DbfFile::rowsEnd() const

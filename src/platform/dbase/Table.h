@@ -26,7 +26,7 @@ public:
     explicit Table(const QString &filePath, QObject *parent = nullptr);
     ~Table() override;
 
-    void open();  // throws PlatformError (missing/unreadable/damaged, locked by another copy)
+    void open(); // throws PlatformError (missing/unreadable/damaged, locked by another copy)
     // Opens the table as open() does, but for appendRecords() alone: none of its rows is held,
     // however large the table, and neither are those appended, so it shows no records.
     void openForAppend();

@@ -16,9 +16,9 @@ struct Table::Private {
     dbf::TableStore store;
     dbf::FileWriter *writer = nullptr; // nullptr: the standard writer
 
-    QVector<int> live; // physical rows of the records not deleted, in stored order
+    QVector<int> live;    // physical rows of the records not deleted, in stored order
     bool rowsHeld = true; // false when opened for appending alone: live stays empty
-    int index = -1;    // current position in live; live.size() while inserting; -1 when empty
+    int index = -1;       // current position in live; live.size() while inserting; -1 when empty
     bool eof = true;
     bool bof = true;
     State state = State::Inactive;

@@ -52,7 +52,11 @@ QList<UserRow> manyRows()
 {
     QList<UserRow> rows;
     for (int i = 0; i < 16000; ++i)
-        rows.append({3 + i, QStringLiteral("M%1").arg(i), {}, {}, 0,
+        rows.append({3 + i,
+                     QStringLiteral("M%1").arg(i),
+                     {},
+                     {},
+                     0,
                      i % 4 == 0 ? QStringLiteral("memo %1 ").arg(i).repeated(8) : QString()});
     return rows;
 }
@@ -62,16 +66,16 @@ enum class Kind { Memos, NoMemos, LargeMemos, ManyRecords };
 QList<UserRow> rowsOf(Kind kind)
 {
     static const QList<UserRow> many = manyRows();
-    return kind == Kind::Memos     ? kNew
-           : kind == Kind::NoMemos ? withoutMemos(kNew)
+    return kind == Kind::Memos        ? kNew
+           : kind == Kind::NoMemos    ? withoutMemos(kNew)
            : kind == Kind::LargeMemos ? kLarge
                                       : many;
 }
 
 const char *nameOf(Kind kind)
 {
-    return kind == Kind::Memos     ? "memos"
-           : kind == Kind::NoMemos ? "no memos"
+    return kind == Kind::Memos        ? "memos"
+           : kind == Kind::NoMemos    ? "no memos"
            : kind == Kind::LargeMemos ? "large memos"
                                       : "many records";
 }
@@ -346,7 +350,8 @@ void TestTableAppendAll::crashLeavesAllOrNone_data()
             const QByteArray name = (forAppend ? "for append, " : "") + QByteArray(nameOf(kind));
             for (int failAt = 1; failAt <= steps; ++failAt) {
                 QTest::addRow("%s step %d", name.constData(), failAt) << failAt << false << kind << forAppend;
-                QTest::addRow("%s step %d torn", name.constData(), failAt) << failAt << true << kind << forAppend;
+                QTest::addRow("%s step %d torn", name.constData(), failAt)
+                    << failAt << true << kind << forAppend;
             }
         }
     }
