@@ -111,6 +111,16 @@ private:
     std::exit(1);
 }
 
+// The full-size tables and a card register of 200,000 cards in dir.
+void makeTables(const QString &dir)
+{
+    try {
+        fullsize::generateTables(dir, fullsize::LargestUserCount);
+        fullsize::generateCardRegister(CardRegister(dir).filePath(), 200000);
+    } catch (const PlatformError &error) {
+        fail(qPrintable(error.message()));
+    }
+}
 
 } // namespace
 
@@ -118,12 +128,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--make") == 0) {
-        try {
-            fullsize::generateTables(QString::fromLocal8Bit(argv[2]), fullsize::LargestUserCount);
-            fullsize::generateCardRegister(CardRegister(QString::fromLocal8Bit(argv[2])).filePath(), 200000);
-        } catch (const PlatformError &error) {
-            fail(qPrintable(error.message()));
-        }
+        makeTables(QString::fromLocal8Bit(argv[2]));
         return 0;
     }
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
@@ -132,13 +137,8 @@ int main(int argc, char **argv)
         fail("no X server at $DISPLAY");
     QTemporaryDir tables;
     QTemporaryDir config;
+    makeTables(tables.path());
     const QString registerPath = CardRegister(tables.path()).filePath();
-    try {
-        fullsize::generateTables(tables.path(), fullsize::LargestUserCount);
-        fullsize::generateCardRegister(registerPath, 200000);
-    } catch (const PlatformError &error) {
-        fail(qPrintable(error.message()));
-    }
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", config.path().toLocal8Bit());

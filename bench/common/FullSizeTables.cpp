@@ -1,12 +1,15 @@
 #include "FullSizeTables.h"
 
+#include "platform/base/PlatformError.h"
 #include "platform/dbase/FileWriter.h"
 #include "platform/dbase/Table.h"
 #include "records/TableSchemas.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <cstdio>
 
 namespace fullsize {
 
@@ -88,6 +91,20 @@ QByteArray staffCsv(int rows)
         text += QStringLiteral("\r\n");
     }
     return text.toUtf8();
+}
+
+QString usersTableIn(const QString &dir)
+{
+    QDir().mkpath(dir);
+    const QString users = QDir(dir).filePath(QStringLiteral("osoby.dbf"));
+    try {
+        if (!QFile::exists(users))
+            generateTables(dir, LargestUserCount);
+    } catch (const PlatformError &error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        return {};
+    }
+    return users;
 }
 
 } // namespace fullsize

@@ -15,6 +15,11 @@ constexpr int LargestUserCount = 65535;
 // safety. Throws PlatformError.
 void generateTables(const QString &dir, int userCount);
 
+// The users table of the full-size tables in dir, which are made there (with all 65,535 users)
+// unless it holds them already, so that a folder given again is measured as it is. Empty, with the
+// cause on stderr, when they cannot be made.
+QString usersTableIn(const QString &dir);
+
 // A staff list to import, rows users as UTF-8 CSV with a byte order mark and semicolons: surnames
 // and names with Polish letters, every group used, a note on every fourth user with a separator and
 // a line break inside its quotes.

@@ -64,15 +64,9 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
     QTemporaryDir temporary;
     const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path();
-    QDir().mkpath(dir);
-    const QString users = QDir(dir).filePath(QStringLiteral("osoby.dbf"));
-    try {
-        if (!QFile::exists(users))
-            fullsize::generateTables(dir, fullsize::LargestUserCount);
-    } catch (const PlatformError &error) {
-        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+    const QString users = fullsize::usersTableIn(dir);
+    if (users.isEmpty())
         return 1;
-    }
     const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/dorvane-tables");
     Runs dump, dbfread, cat;
     for (int round = -1; round < rounds; ++round) { // round -1 brings the files into the page cache

@@ -70,16 +70,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir temporary;
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
-    QDir().mkpath(dir);
-    const QString users = QDir(dir).filePath(QStringLiteral("osoby.dbf"));
-    const QString memos = QDir(dir).filePath(QStringLiteral("osoby.dbt"));
-    try {
-        if (!QFile::exists(users))
-            fullsize::generateTables(dir, fullsize::LargestUserCount);
-    } catch (const PlatformError &error) {
-        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+    const QString users = fullsize::usersTableIn(dir);
+    if (users.isEmpty())
         return 1;
-    }
+    const QString memos = QDir(dir).filePath(QStringLiteral("osoby.dbt"));
     const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/dorvane-tables");
     const QStringList toFile = {QStringLiteral("export"), users, QStringLiteral("--out"),
                                 QDir(dir).filePath(QStringLiteral("users.csv"))};

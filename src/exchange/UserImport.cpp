@@ -5,7 +5,6 @@
 #include "platform/csv/CsvRecordStream.h"
 #include "platform/dbase/CodePage.h"
 #include "platform/dbase/Table.h"
-#include "platform/dbase/TableStore.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -447,27 +446,9 @@ QSet<QString> groupNames(const Table &groups)
 
 qint64 largestNumber(const Table &users)
 {
-    const int position = positionOf(users, "NUMBER");
     qint64 largest = 0;
-    if (!users.holdsRows()) {
-        // The live records as valueAt() reads them, a piece of about a megabyte at a time.
-        dbf::TableStore file(users.filePath());
-        file.open(dbf::DbfFile::Mode::Scan, dbf::TableStore::MemoPolicy::Tolerate);
-        const int length = file.header().recordLength;
-        const int piece = std::max(1, (1024 * 1024) / std::max(1, length));
-        QByteArray rows;
-        for (int first = 0; first < file.rowCount(); first += piece) {
-            const int got = file.readRows(first, piece, rows);
-            for (int i = 0; i < got; ++i) {
-                const char *record = rows.constData() + qsizetype(i) * length;
-                if (*record != '*')
-                    largest = std::max(largest, file.value(record, position).toLongLong());
-            }
-        }
-        return largest;
-    }
-    for (int recNo = 1; recNo <= users.recordCount(); ++recNo)
-        largest = std::max(largest, users.valueAt(recNo, position).toLongLong());
+    users.forEachStoredValue(positionOf(users, "NUMBER"),
+                             [&](const QVariant &number) { largest = std::max(largest, number.toLongLong()); });
     return largest;
 }
 

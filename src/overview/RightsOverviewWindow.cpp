@@ -9,7 +9,6 @@
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/SaveLocation.h"
 #include "platform/ui/ToolWindowFrame.h"
-#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -308,9 +307,5 @@ void RightsOverviewWindow::PdfButtonClick()
 void RightsOverviewWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        centreOnScreenWithItsFrame(this);
-    }
     guarded([this] { reload(); })();
 }

@@ -78,5 +78,4 @@ private:
     RightsGridModel *m_grid;
     PassersModel *m_passers;
     int m_systemCode = 0;
-    bool m_placed = false;
 };

@@ -21,22 +21,6 @@ namespace {
 // Thrown from inside an append that found a register of the older layout.
 struct OlderLayout {};
 
-void requireUndamaged(const dbf::DbfFile &file)
-{
-    for (const dbf::Finding &finding : file.findings()) {
-        if (finding.level == dbf::Finding::Level::Error)
-            throw PlatformError(
-                QStringLiteral("%1 is damaged: %2.").arg(cardregister::FileName, finding.text));
-    }
-}
-
-// No register yet: no file, or an empty one (no byte of it was ever written, so none can be lost).
-bool notMadeYet(const QString &path)
-{
-    const QFileInfo info(path);
-    return !info.exists() || (info.isFile() && info.size() == 0);
-}
-
 } // namespace
 
 CardRegister::CardRegister(QString workingDirectory)
@@ -71,9 +55,7 @@ void CardRegister::moveToPresentLayout() const
     // The new field comes last, so each record keeps its bytes and gets a blank OUTCOME, which
     // reads as the completed record it was. The whole file is replaced at once: old or new.
     dbf::DbfFile file(m_path);
-    file.open(dbf::DbfFile::Mode::ReadOnly);
-    requireUndamaged(file);
-    cardregister::requireRegisterFields(file.header(), cardregister::FileName);
+    cardregister::openChecked(file, dbf::DbfFile::Mode::ReadOnly);
     if (!cardregister::isOlderLayout(file.header()))
         return;
     dbf::DbfHeader header = file.header();
@@ -103,7 +85,7 @@ void CardRegister::moveToPresentLayout() const
 
 int CardRegister::append(const CardRecord &card)
 {
-    if (notMadeYet(m_path)) {
+    if (cardregister::notMadeYet(m_path)) {
         QFile::remove(m_path);
         create();
     }
@@ -143,14 +125,12 @@ void CardRegister::complete(int row, const CardRecord &card)
 QList<CardRecord> CardRegister::settleUnfinished()
 {
     QList<CardRecord> unfinished;
-    if (notMadeYet(m_path))
+    if (cardregister::notMadeYet(m_path))
         return unfinished;
     // One write at a time is ever under way, so records left being written can only end the file.
     dbf::DbfFile file(m_path);
-    file.open(dbf::DbfFile::Mode::Scan);
-    requireUndamaged(file);
+    cardregister::openChecked(file, dbf::DbfFile::Mode::Scan);
     const dbf::DbfHeader &header = file.header();
-    cardregister::requireRegisterFields(header, cardregister::FileName);
     if (cardregister::isOlderLayout(header))
         return unfinished;
     cardregister::RecordDecoder decoder(header, cardregister::FileName);
@@ -174,13 +154,11 @@ QList<CardRecord> CardRegister::settleUnfinished()
 
 QList<CardRecord> CardRegister::readAll() const
 {
-    if (notMadeYet(m_path))
+    if (cardregister::notMadeYet(m_path))
         return {};
     dbf::DbfFile file(m_path);
-    file.open(dbf::DbfFile::Mode::ReadOnly);
-    requireUndamaged(file);
+    cardregister::openChecked(file, dbf::DbfFile::Mode::ReadOnly);
     const dbf::DbfHeader &header = file.header();
-    cardregister::requireRegisterFields(header, cardregister::FileName);
     QList<CardRecord> cards;
     cards.reserve(file.rowCount());
     cardregister::RecordDecoder decoder(header, cardregister::FileName);
@@ -194,14 +172,12 @@ QList<CardRecord> CardRegister::readAll() const
 std::optional<int> CardRegister::highestIndex(int32_t systemCode, int32_t cardNumber) const
 {
     std::optional<int> highest;
-    if (notMadeYet(m_path))
+    if (cardregister::notMadeYet(m_path))
         return highest;
     // One pass in pieces, the card number compared as stored and only its cards decoded.
     dbf::DbfFile file(m_path);
-    file.open(dbf::DbfFile::Mode::Scan);
-    requireUndamaged(file);
+    cardregister::openChecked(file, dbf::DbfFile::Mode::Scan);
     const dbf::DbfHeader &header = file.header();
-    cardregister::requireRegisterFields(header, cardregister::FileName);
     const dbf::FieldDef *number = nullptr;
     for (const dbf::FieldDef &field : header.fields) {
         if (field.name.compare(QLatin1String("CARD_NR"), Qt::CaseInsensitive) == 0)

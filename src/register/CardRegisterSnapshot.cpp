@@ -49,18 +49,12 @@ CardRegisterSnapshot &CardRegisterSnapshot::operator=(CardRegisterSnapshot &&) n
 CardRegisterSnapshot CardRegisterSnapshot::read(const QString &path)
 {
     CardRegisterSnapshot snapshot;
-    const QFileInfo info(path);
-    if (!info.exists() || (info.isFile() && info.size() == 0))
-        return snapshot; // not made yet
+    if (cardregister::notMadeYet(path))
+        return snapshot;
     const QString fileName = QFileInfo(path).fileName();
     auto file = std::make_unique<dbf::DbfFile>(path);
-    file->open(dbf::DbfFile::Mode::Scan);
-    for (const dbf::Finding &finding : file->findings()) {
-        if (finding.level == dbf::Finding::Level::Error)
-            throw PlatformError(QStringLiteral("%1 is damaged: %2.").arg(fileName, finding.text));
-    }
+    cardregister::openChecked(*file, dbf::DbfFile::Mode::Scan, fileName);
     const dbf::DbfHeader &header = file->header();
-    cardregister::requireRegisterFields(header, fileName);
 
     snapshot.m_lower = foldedBytes(header.codePage());
     const auto *lower = reinterpret_cast<const uchar *>(snapshot.m_lower.constData());

@@ -3,6 +3,8 @@
 #include "platform/base/PlatformError.h"
 #include "platform/dbase/FieldCodec.h"
 
+#include <QFileInfo>
+
 #include <array>
 
 namespace cardregister {
@@ -203,6 +205,22 @@ CardOutcome outcomeOfOlderRecord(Verification verification)
 bool isOlderLayout(const dbf::DbfHeader &header)
 {
     return header.fields.size() == kOlderColumnCount;
+}
+
+bool notMadeYet(const QString &path)
+{
+    const QFileInfo info(path);
+    return !info.exists() || (info.isFile() && info.size() == 0);
+}
+
+void openChecked(dbf::DbfFile &file, dbf::DbfFile::Mode mode, const QString &fileName)
+{
+    file.open(mode);
+    for (const dbf::Finding &finding : file.findings()) {
+        if (finding.level == dbf::Finding::Level::Error)
+            throw PlatformError(QStringLiteral("%1 is damaged: %2.").arg(fileName, finding.text));
+    }
+    requireRegisterFields(file.header(), fileName);
 }
 
 void requireRegisterFields(const dbf::DbfHeader &header, const QString &fileName)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dbase/DbfFile.h"
 #include "platform/dbase/DbfHeader.h"
 #include "register/CardRecord.h"
 
@@ -32,6 +33,13 @@ CardOutcome outcomeOfOlderRecord(Verification verification);
 // Refuses a table whose fields are not the register's, present or older layout: "karty.dbf is
 // damaged: ...".
 void requireRegisterFields(const dbf::DbfHeader &header, const QString &fileName);
+
+// No register yet at path: no file, or an empty one (no byte of it was ever written, so none can
+// be lost).
+bool notMadeYet(const QString &path);
+// Opens a register in mode and refuses a damaged one, or one without the register's fields:
+// "<fileName> is damaged: ...".
+void openChecked(dbf::DbfFile &file, dbf::DbfFile::Mode mode, const QString &fileName = FileName);
 
 // The record bytes of a card, deletion flag included. Texts longer than their field are cut, and
 // characters the code page cannot hold become '?': the card is written, its record must be too.

@@ -6,7 +6,6 @@
 #include "register/CardRegisterTable.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <array>
 #include <exception>
 #include <memory>
@@ -174,19 +173,12 @@ OutstandingCards OutstandingCards::read(const QString &workingDirectory, int32_t
     OutstandingCards cards;
     cards.m_systemCode = systemCode;
     const QString path = QDir(workingDirectory).filePath(cardregister::FileName);
-    const QFileInfo info(path);
-    if (!info.exists() || (info.isFile() && info.size() == 0))
-        return cards; // not made yet
+    if (cardregister::notMadeYet(path))
+        return cards;
     try {
         auto rows = std::make_shared<RegisterRows>(path);
-        rows->file.open(dbf::DbfFile::Mode::Scan);
-        for (const dbf::Finding &finding : rows->file.findings()) {
-            if (finding.level == dbf::Finding::Level::Error)
-                throw PlatformError(
-                    QStringLiteral("%1 is damaged: %2.").arg(cardregister::FileName, finding.text));
-        }
+        cardregister::openChecked(rows->file, dbf::DbfFile::Mode::Scan);
         const dbf::DbfHeader &header = rows->file.header();
-        cardregister::requireRegisterFields(header, cardregister::FileName);
         const Fields fields(header);
         const auto number = [](QByteArrayView raw) {
             return dbf::codec::decodeWholeNumber(raw).value_or(-1);

@@ -7,7 +7,6 @@
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/SaveLocation.h"
 #include "platform/ui/ToolWindowFrame.h"
-#include "platform/ui/WindowPlacement.h"
 #include "stale/RegisterCards.h"
 #include "stale/StaleListModel.h"
 #include "stale/StaleReport.h"
@@ -358,10 +357,6 @@ void StaleCardsWindow::print()
 void StaleCardsWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        centreOnScreenWithItsFrame(this);
-    }
     guarded([this] { reload(); })();
     m_freshFromShow = true;
 }

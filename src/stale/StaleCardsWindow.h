@@ -80,6 +80,5 @@ private:
     QLabel *m_holdersTitle;
     QLabel *m_goneTitle;
     int m_systemCode = 0;
-    bool m_placed = false;
     bool m_freshFromShow = false; // the activation that follows a show needs no second reload
 };

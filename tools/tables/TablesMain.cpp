@@ -128,15 +128,8 @@ int main(int argc, char **argv)
         return 1;
     }
     try {
-        const int status = runBackupCommand(args, out);
-        if (status >= 0)
+        if (const int status = runBackupCommand(args, out); status >= 0)
             return status;
-    } catch (const PlatformError &error) {
-        out.flush();
-        err << "dorvane-tables: " << error.message() << '\n';
-        return 1;
-    }
-    try {
         const int status = staleCommand(args, err);
         if (status == 2)
             return usage(err);

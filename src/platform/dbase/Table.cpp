@@ -587,6 +587,29 @@ QVariant Table::storedValueAt(int recNo, int position) const
     return d->store.value(d->store.record(d->live[recNo - 1]), position);
 }
 
+void Table::forEachStoredValue(int position, const std::function<void(const QVariant &)> &visit) const
+{
+    requireOpen();
+    if (position < 1 || position > d->store.fieldCount())
+        return;
+    if (d->rowsHeld) {
+        for (int row : std::as_const(d->live))
+            visit(d->store.value(d->store.record(row), position));
+        return;
+    }
+    const int length = d->store.header().recordLength;
+    const int piece = std::max(1, (1024 * 1024) / std::max(1, length));
+    QByteArray rows;
+    for (int first = 0; first < d->store.rowCount(); first += piece) {
+        const int got = d->store.readRows(first, piece, rows);
+        for (int i = 0; i < got; ++i) {
+            const char *record = rows.constData() + qsizetype(i) * length;
+            if (*record != '*')
+                visit(d->store.value(record, position));
+        }
+    }
+}
+
 const dbf::CodePage &Table::codePage() const
 {
     return d->store.codePage();

@@ -89,6 +89,9 @@ public:
     QVariant valueAt(int recNo, int position) const;
     // The same as the file holds it, ignoring any edit: null for a record being inserted.
     QVariant storedValueAt(int recNo, int position) const;
+    // The field at position of every live record as the file holds it, in stored order: from the
+    // rows held, or read from the file a piece of about a megabyte at a time when they are not.
+    void forEachStoredValue(int position, const std::function<void(const QVariant &)> &visit) const;
     // True while the pending edit is one whose store failed (it stays pending for the next try).
     bool storeFailed() const;
 
