@@ -447,8 +447,9 @@ QSet<QString> groupNames(const Table &groups)
 qint64 largestNumber(const Table &users)
 {
     qint64 largest = 0;
-    users.forEachStoredValue(positionOf(users, "NUMBER"),
-                             [&](const QVariant &number) { largest = std::max(largest, number.toLongLong()); });
+    users.forEachStoredValue(positionOf(users, "NUMBER"), [&](const QVariant &number) {
+        largest = std::max(largest, number.toLongLong());
+    });
     return largest;
 }
 
