@@ -80,6 +80,6 @@ void TForm2::Button1Click()
 
 void TForm2::showEvent(QShowEvent *event)
 {
-    centreOnScreen(this);
+    centreOnScreenWithItsFrame(this);
     QWidget::showEvent(event);
 }

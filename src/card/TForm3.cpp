@@ -75,6 +75,6 @@ void TForm3::paintNow()
 
 void TForm3::showEvent(QShowEvent *event)
 {
-    centreOnScreen(this);
+    centreOnScreenWithItsFrame(this);
     QWidget::showEvent(event);
 }

@@ -114,6 +114,6 @@ void TForm4::showCurrentUser()
 void TForm4::showEvent(QShowEvent *event)
 {
     showCurrentUser();
-    centreOnScreen(this);
+    centreOnScreenWithItsFrame(this);
     QWidget::showEvent(event);
 }

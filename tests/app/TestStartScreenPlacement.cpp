@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 #include "WindowManagerDisplay.h"
 #include "common/TestSupport.h"
+#include "platform/ui/WindowPlacement.h"
 #include "state/SettingsDefaults.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 // The main window under a window manager, whose frame (a caption bar on top) is known only once the
 // window is on the screen.
@@ -32,15 +34,31 @@ private slots:
         TForm1 &form = fixture.create();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTRY_VERIFY(form.frameGeometry().top() < form.geometry().top()); // the caption bar came
+        // The frame as the window system has it: the widget's copy lags until the next move.
+        const QWindow *window = form.windowHandle();
+        QTRY_VERIFY(window->frameGeometry().top() < window->geometry().top()); // the caption bar came
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        QTRY_COMPARE(form.frameGeometry().center(), screen.center());
+        QTRY_COMPARE(window->frameGeometry().center(), screen.center());
         QCOMPARE(form.geometry().size(), QSize(399, 197));
 
         form.Edit5->setText(settings::DefaultAdminPassword);
         form.BitBtn1->click();
-        QTRY_COMPARE(form.frameGeometry(), QRect(234, 100, 693, 570));
+        QTRY_COMPARE(window->frameGeometry(), QRect(234, 100, 693, 570));
         QVERIFY(boxes.boxes.isEmpty());
+    }
+
+    // A window of its own is centred with its frame at its first showing, whose native window does
+    // not exist yet when it is placed.
+    void ownWindowIsCentred()
+    {
+        QWidget window;
+        window.resize(600, 400);
+        showOwnWindow(&window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QWindow *handle = window.windowHandle();
+        QTRY_VERIFY(handle->frameGeometry().top() < handle->geometry().top());
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QTRY_COMPARE(handle->frameGeometry().center(), screen.center());
     }
 
 private:

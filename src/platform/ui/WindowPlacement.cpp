@@ -10,12 +10,40 @@
 
 namespace {
 
+bool onScreen(const QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    return handle && handle->isExposed();
+}
+
+// The frame as the window system last reported it. The widget's own copy of the frame is refreshed
+// only when it moves or is resized, so at the first expose it may still hold none, or the sizes of
+// a frame the window manager had made but not yet grown; it serves only for a window not on the
+// screen, from an earlier showing. A negative side is such a half-made frame.
 QMargins frameMargins(const QWidget *window)
 {
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-            frame.bottom() - client.bottom()};
+    QMargins margins;
+    if (onScreen(window)) {
+        margins = window->windowHandle()->frameMargins();
+    } else {
+        const QRect frame = window->frameGeometry();
+        const QRect client = window->geometry();
+        margins = {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                   frame.bottom() - client.bottom()};
+    }
+    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0)
+        return {};
+    return margins;
+}
+
+// Puts the window's frame at the given point. On the screen the client area is placed, as a move
+// counts the widget's own copy of the frame; before, Qt puts the frame there once there is one.
+void moveFrameTo(QWidget *window, const QPoint &topLeft, const QMargins &frame)
+{
+    if (onScreen(window))
+        window->setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), window->size()));
+    else
+        window->move(topLeft);
 }
 
 // Centres its window again at the window's first expose, then leaves.
@@ -43,7 +71,7 @@ void placeOuter(QWidget *window, const QRect &outer)
 {
     const QMargins frame = frameMargins(window);
     window->setFixedSize(outer.size().shrunkBy(frame));
-    window->move(outer.topLeft()); // a top-level window's position is that of its frame
+    moveFrameTo(window, outer.topLeft(), frame);
 }
 
 void centreOnScreen(QWidget *window)
@@ -51,14 +79,16 @@ void centreOnScreen(QWidget *window)
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
+    const QMargins frame = frameMargins(window);
+    QRect outer = window->geometry().marginsAdded(frame);
+    outer.moveCenter(screen->availableGeometry().center());
+    moveFrameTo(window, outer.topLeft(), frame);
 }
 
 void centreOnScreenWithItsFrame(QWidget *window)
 {
     centreOnScreen(window);
+    window->winId(); // the native window, to hear of its first expose
     if (QWindow *handle = window->windowHandle(); handle && !handle->isExposed())
         handle->installEventFilter(new CentreWhenFramed(window));
 }

@@ -16,7 +16,7 @@ void centreOnScreen(QWidget *window);
 
 // Centres the whole window now and once more when it first comes on the screen: a window manager
 // adds its frame only then, so a window centred before counts a frame of none and stands off
-// centre by half its caption bar. Call it as the window is shown.
+// centre by half its caption bar. Call it before or as the window is shown.
 void centreOnScreenWithItsFrame(QWidget *window);
 
 // Shows a window of its own (the Tools windows) and brings it to the front. The first time, it is
