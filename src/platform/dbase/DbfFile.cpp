@@ -5,9 +5,60 @@
 #include "platform/dbase/FileWriter.h"
 
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <limits>
 
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <unistd.h>
+#endif
+
 namespace dbf {
+
+namespace {
+
+// A ReadWrite table is summed, and its rows read, in blocks of this many bytes.
+constexpr qint64 kBlock = 64 * 1024;
+
+// Reads up to length bytes at position without moving the file's position: fewer at the end of the
+// file, -1 when the file cannot be read.
+qint64 readAt(const QFile &file, qint64 position, char *into, qint64 length)
+{
+    qint64 done = 0;
+#ifdef Q_OS_WIN
+    QFile &moved = const_cast<QFile &>(file);
+    if (!moved.seek(position))
+        return -1;
+    while (done < length) {
+        const qint64 got = moved.read(into + done, length - done);
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += got;
+    }
+#else
+    while (done < length) {
+        const ssize_t got =
+            ::pread(file.handle(), into + done, size_t(length - done), off_t(position + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += got;
+    }
+#endif
+    return done;
+}
+
+quint64 sumOf(QByteArrayView bytes)
+{
+    return qHashBits(bytes.data(), size_t(bytes.size()), size_t(0x9e3779b97f4a7c15ULL));
+}
+
+} // namespace
 
 DbfFile::DbfFile(const QString &path) : m_path(path), m_file(path) {}
 
@@ -71,6 +122,8 @@ bool DbfFile::contentsMatch()
 {
     // Read in pieces small enough to stay in the processor's cache while compared. Not through a
     // map of the file: a file cut short by another writer meanwhile would fault on access.
+    if (m_mode == Mode::ReadWrite)
+        return sumsMatch();
     if (m_mode == Mode::Scan || m_mode == Mode::Append) // the rows are not held
         return false;
     if (!m_file.seek(0))
@@ -99,6 +152,127 @@ bool DbfFile::contentsMatch()
     }
 }
 
+bool DbfFile::sumsMatch()
+{
+    if (!m_sumsKnown)
+        return false;
+    QByteArray block(kBlock, Qt::Uninitialized);
+    for (qsizetype i = 0;; ++i) {
+        const qint64 got = readAt(m_file, i * kBlock, block.data(), kBlock);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return i == m_sums.size();
+        if (i >= m_sums.size() || sumOf(QByteArrayView(block.constData(), got)) != m_sums[i])
+            return false;
+        if (got < kBlock)
+            return i + 1 == m_sums.size();
+    }
+}
+
+void DbfFile::sumWholeFile()
+{
+    m_sums.clear();
+    m_sumsKnown = false;
+    QByteArray block(kBlock, Qt::Uninitialized);
+    for (qint64 at = 0;; at += kBlock) {
+        const qint64 got = readAt(m_file, at, block.data(), kBlock);
+        if (got < 0)
+            throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
+        if (got == 0)
+            break;
+        m_sums.append(sumOf(QByteArrayView(block.constData(), got)));
+        if (got < kBlock)
+            break;
+    }
+    m_sumsKnown = true;
+}
+
+const char *DbfFile::pieceRecord(int row) const
+{
+    Q_ASSERT(row >= 0 && row < m_rows);
+    const int length = m_header.recordLength;
+    const int perPiece = int(qMax<qint64>(1, kBlock / length));
+    const int first = row - row % perPiece;
+    const qsizetype at = qsizetype(row - first) * length;
+    const auto holds = [&](const Piece &kept) {
+        return kept.firstRow == first && kept.bytes.size() >= at + length;
+    };
+    if (holds(m_pieces[m_recent])) // a walk over the rows stays in one piece for a while
+        return m_pieces[m_recent].bytes.constData() + at;
+    Piece *piece = nullptr;
+    Piece *oldest = &m_pieces.front();
+    for (Piece &kept : m_pieces) {
+        if (holds(kept)) {
+            piece = &kept;
+            break;
+        }
+        if (kept.lastUse < oldest->lastUse)
+            oldest = &kept;
+    }
+    if (!piece) {
+        // Changed by someone else since: what is kept would not go with what is read now.
+        if (!FileStamp::of(m_file).sameFileState(m_stamp))
+            forgetPieces();
+        piece = oldest;
+        piece->bytes.resize(qsizetype(qMin(perPiece, m_rows - first)) * length);
+        const qint64 got = qMax<qint64>(0, readAt(m_file, m_header.headerLength + qint64(first) * length,
+                                                  piece->bytes.data(), piece->bytes.size()));
+        memset(piece->bytes.data() + got, ' ', size_t(piece->bytes.size() - got));
+        piece->firstRow = first;
+    }
+    piece->lastUse = ++m_uses;
+    m_recent = std::size_t(piece - m_pieces.data());
+    return piece->bytes.constData() + at;
+}
+
+void DbfFile::forgetPieces() const
+{
+    for (Piece &piece : m_pieces) {
+        piece.firstRow = -1;
+        piece.lastUse = 0;
+    }
+}
+
+void DbfFile::put(qint64 position, QByteArrayView bytes, FileWriter &writer)
+{
+    // The sums the file will have: each block written to must still hold what was last read or
+    // written, or someone else changed it and no sum of it is known.
+    QList<quint64> sums;
+    bool known = m_mode == Mode::ReadWrite && m_sumsKnown;
+    if (known) {
+        sums = m_sums;
+        const qint64 end = position + bytes.size();
+        QByteArray block;
+        for (qint64 first = position / kBlock * kBlock; known && first < end; first += kBlock) {
+            const qsizetype i = first / kBlock;
+            block.resize(kBlock);
+            const qint64 got = readAt(m_file, first, block.data(), kBlock);
+            known = got >= 0 && i <= sums.size() &&
+                    (i < sums.size() ? sumOf(QByteArrayView(block.constData(), got)) == sums[i] : got == 0);
+            if (!known)
+                break;
+            block.truncate(got);
+            if (block.size() < qMin(kBlock, end - first))
+                block.resize(qMin(kBlock, end - first), '\0'); // as the file gets it
+            const qint64 from = qMax(position, first);
+            const qint64 to = qMin(end, first + kBlock);
+            memcpy(block.data() + (from - first), bytes.data() + (from - position), size_t(to - from));
+            if (i < sums.size())
+                sums[i] = sumOf(block);
+            else
+                sums.append(sumOf(block));
+        }
+    }
+    m_sumsKnown = false; // until the write is done
+    forgetPieces();
+    writer.write(m_file, position, bytes);
+    if (known) {
+        m_sums = std::move(sums);
+        m_sumsKnown = true;
+    }
+}
+
 void DbfFile::restamp()
 {
     m_stamp = FileStamp::of(m_file);
@@ -118,6 +292,9 @@ void DbfFile::close()
     m_tail.clear();
     m_stamp = FileStamp();
     m_rows = 0;
+    m_sums.clear();
+    m_sumsKnown = false;
+    forgetPieces();
     m_findings.clear();
 }
 
@@ -164,7 +341,7 @@ void DbfFile::readAll()
     if (!m_file.seek(0))
         throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
     // A header is never longer than 64 KiB (its length is a 16-bit number).
-    const bool headerOnly = m_mode == Mode::Scan || m_mode == Mode::Append;
+    const bool headerOnly = !holdsRows();
     QByteArray bytes = headerOnly ? m_file.read(0x10000) : readWhole(m_file);
     if (m_file.error() != QFileDevice::NoError)
         throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
@@ -182,7 +359,7 @@ void DbfFile::readAll()
     if (headerOnly) {
         tailSize = m_file.size() - afterRows;
         // An append puts back all of it after a failure; a scan only looks.
-        const qint64 looked = m_mode == Mode::Append || tailSize <= 0x10000 ? tailSize : 1;
+        const qint64 looked = m_mode != Mode::Scan || tailSize <= 0x10000 ? tailSize : 1;
         if (looked > 0 && m_file.seek(afterRows + tailSize - looked))
             tail = m_file.read(looked);
     } else {
@@ -205,12 +382,15 @@ void DbfFile::readAll()
                  : QStringLiteral("%1 stray byte(s) after the last record are ignored").arg(tailSize)});
     }
     if (headerOnly) {
-        if (m_mode == Mode::Append && tail.size() != qMax<qint64>(0, tailSize))
+        if (m_mode != Mode::Scan && tail.size() != qMax<qint64>(0, tailSize))
             throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
+        forgetPieces();
+        if (m_mode == Mode::ReadWrite)
+            sumWholeFile();
         bytes.truncate(header.headerLength);
         m_image = std::move(bytes);
         m_staged = 0;
-        if (m_mode == Mode::Append)
+        if (m_mode != Mode::Scan)
             m_tail = std::move(tail);
         else
             m_tail.clear();
@@ -258,9 +438,8 @@ void DbfFile::writeRecord(int row, const QByteArray &bytes, FileWriter &writer)
 {
     Q_ASSERT(m_mode == Mode::ReadWrite && bytes.size() == m_header.recordLength && row >= 0 && row < m_rows);
     const qint64 position = m_header.headerLength + qint64(row) * m_header.recordLength;
-    writer.write(m_file, position, bytes);
+    put(position, bytes, writer);
     writer.flush(m_file);
-    memcpy(m_image.data() + position, bytes.constData(), bytes.size());
     restamp();
 }
 
@@ -269,15 +448,15 @@ int DbfFile::appendRecord(const QByteArray &bytes, FileWriter &writer)
     Q_ASSERT(bytes.size() == m_header.recordLength);
     const int row = m_rows;
     const qint64 position = m_header.headerLength + qint64(row) * m_header.recordLength;
-    writer.write(m_file, position, bytes + '\x1A');
+    put(position, bytes + '\x1A', writer);
     writer.flush(m_file);
     // Memory follows only once the count is on disk: a failure before leaves an uncounted
     // record that the next append overwrites.
     const QDate today = QDate::currentDate();
     const QByteArray dateAndCount = DbfHeader::dateAndCount(today, static_cast<quint32>(row + 1));
-    writer.write(m_file, 1, dateAndCount);
+    put(1, dateAndCount, writer);
     writer.flush(m_file);
-    if (m_mode != Mode::Append) { // an Append table holds no rows
+    if (holdsRows()) {
         m_image.reserve(m_image.size() + bytes.size()); // exactly: no room to spare
         m_image.append(bytes);
     }
@@ -309,7 +488,7 @@ void DbfFile::beginAppend(qint64 count)
 
 qsizetype DbfFile::rowsEnd() const
 {
-    return m_header.headerLength + (m_mode == Mode::Append ? 0 : qsizetype(m_rows) * m_header.recordLength);
+    return m_header.headerLength + (holdsRows() ? qsizetype(m_rows) * m_header.recordLength : 0);
 }
 
 void DbfFile::stage(QByteArrayView record, FileWriter &writer)
@@ -322,7 +501,7 @@ void DbfFile::stage(QByteArrayView record, FileWriter &writer)
     // Uncounted until the count is written: a crash leaves them to be overwritten by the next append.
     m_touched = true;
     const qint64 position = m_header.headerLength + qint64(m_rows) * m_header.recordLength + m_written;
-    writer.write(m_file, position, QByteArrayView(m_image).sliced(rowsEnd()));
+    put(position, QByteArrayView(m_image).sliced(rowsEnd()), writer);
     m_written += m_staged;
     m_image.truncate(rowsEnd());
     m_staged = 0;
@@ -357,10 +536,10 @@ int DbfFile::commitAppend(FileWriter &writer)
     try {
         m_touched = true;
         m_image.append('\x1A'); // written with the end mark, in place: the records are not copied
-        writer.write(m_file, position + m_written, QByteArrayView(m_image).sliced(rowsEnd()));
+        put(position + m_written, QByteArrayView(m_image).sliced(rowsEnd()), writer);
         m_image.chop(1);
         writer.flush(m_file);
-        writer.write(m_file, 1, dateAndCount);
+        put(1, dateAndCount, writer);
         writer.flush(m_file);
     } catch (const PlatformError &error) {
         forgetStaged();
@@ -375,8 +554,8 @@ int DbfFile::commitAppend(FileWriter &writer)
     m_touched = false;
     m_written = 0;
     takeAppended(bytes, dateAndCount, today);
-    if (m_mode == Mode::Append) {
-        m_image.truncate(rowsEnd()); // the rows are not held
+    if (!holdsRows()) {
+        m_image.truncate(rowsEnd());
         m_image.squeeze();
     }
     return first;
@@ -386,6 +565,8 @@ void DbfFile::putBack(qint64 position, const QByteArray &dateAndCount, FileWrite
 {
     // The count first: from then on whatever lies past the old rows is uncounted.
     restamp();
+    m_sumsKnown = false; // the file is read again at the next look
+    forgetPieces();
     writer.write(m_file, 1, dateAndCount);
     writer.flush(m_file);
     if (!m_file.resize(position + m_tail.size()))
@@ -417,9 +598,8 @@ void DbfFile::markDeleted(int row, FileWriter &writer)
 {
     Q_ASSERT(m_mode == Mode::ReadWrite && row >= 0 && row < m_rows);
     const qint64 position = m_header.headerLength + qint64(row) * m_header.recordLength;
-    writer.write(m_file, position, QByteArrayView("*", 1));
+    put(position, QByteArrayView("*", 1), writer);
     writer.flush(m_file);
-    m_image[position] = '*';
     restamp();
 }
 

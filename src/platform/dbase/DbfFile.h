@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QStringList>
+#include <array>
 
 namespace dbf {
 
@@ -27,12 +29,16 @@ public:
     using PlatformError::PlatformError;
 };
 
-// The table file itself: header and records held in memory (the header alone in Scan and Append
-// modes), written in place in the crash-safe order, and locked while open for writing. Rows are
-// physical record numbers from 0, deleted ones included.
+// The table file itself: header and records read from it (all of them held in ReadOnly mode, a few
+// pieces of them at a time in ReadWrite mode, none in Scan and Append modes), written in place in
+// the crash-safe order, and locked while open for writing. Rows are physical record numbers from 0,
+// deleted ones included.
 class DbfFile {
 public:
-    // Scan: read-only, and only the header is held; the rows are read piece by piece with
+    // ReadWrite: locked for writing; the rows are read from the file as they are asked for and the
+    // last few pieces of them kept, so that a large table costs no more memory than a small one;
+    // the file is proven unchanged by a sum of each of its blocks. ReadOnly: the whole file is read
+    // and held. Scan: read-only, and only the header is held; the rows are read piece by piece with
     // readRows(), for a pass over a large table that needs no copy of it in memory. Its findings
     // are only a header counting more records than the file holds. Append: locked for writing as
     // ReadWrite, but only the header and what follows the rows are held, for an append of many
@@ -59,9 +65,13 @@ public:
     QString fileName() const;
     const DbfHeader &header() const { return m_header; }
     int rowCount() const { return m_rows; } // smaller of the header count and the whole records present
+    // A record's bytes, valid until the next call of record() or isDeleted(), or a write. A record
+    // the file no longer holds (cut short by someone else) reads as blanks.
     const char *record(int row) const
     {
-        Q_ASSERT(m_mode != Mode::Scan && m_mode != Mode::Append);
+        Q_ASSERT(m_mode == Mode::ReadOnly || m_mode == Mode::ReadWrite);
+        if (m_mode == Mode::ReadWrite)
+            return pieceRecord(row);
         return m_image.constData() + m_header.headerLength + qsizetype(row) * m_header.recordLength;
     }
     // Reads up to count whole rows from firstRow into into (rows after rowCount() are not read);
@@ -92,8 +102,24 @@ public:
     void markDeleted(int row, FileWriter &writer);
 
 private:
+    // Rows of a ReadWrite table read from the file, the most recently used kept.
+    struct Piece {
+        int firstRow = -1;
+        QByteArray bytes;
+        quint64 lastUse = 0;
+    };
+    static constexpr int kPiecesKept = 8;
+
+    bool holdsRows() const { return m_mode == Mode::ReadOnly; }
     void readAll();
+    void sumWholeFile();
+    const char *pieceRecord(int row) const;
+    void forgetPieces() const;
     bool contentsMatch();
+    bool sumsMatch();
+    // Every write to the file goes through here: the sums of the blocks it changes follow it (when
+    // those blocks still hold what was read or written), and the rows kept are read again.
+    void put(qint64 position, QByteArrayView bytes, FileWriter &writer);
     void restamp(); // after a write of our own
     // Rewrites the header's date and count, cuts the file back and writes again what followed the
     // rows: the file as it was before an append at position that failed.
@@ -107,7 +133,7 @@ private:
     QFile m_file;
     Mode m_mode = Mode::ReadOnly;
     bool m_locked = false;
-    QByteArray m_image; // header and the rows read, then only records staged for an append
+    QByteArray m_image; // header, the rows (ReadOnly), then records staged for an append
     QByteArray m_tail;  // the file's bytes after the rows read (normally the end mark 1A)
     FileStamp m_stamp;  // taken before the last read, or after the last write
     DbfHeader m_header;
@@ -116,6 +142,13 @@ private:
     qsizetype m_staged = 0; // bytes of the staged records at the end of m_image
     qint64 m_written = 0;   // Append: bytes of staged records already written after the rows
     bool m_touched = false; // Append: a write of staged records was begun
+    // ReadWrite: a sum of each block of the file as last read or written, to tell whether the file
+    // still holds exactly that without holding it; none known after a write that failed part way.
+    QList<quint64> m_sums;
+    bool m_sumsKnown = false;
+    mutable std::array<Piece, kPiecesKept> m_pieces;
+    mutable quint64 m_uses = 0;
+    mutable std::size_t m_recent = 0; // the piece last used
 };
 
 } // namespace dbf

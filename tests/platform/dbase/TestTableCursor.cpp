@@ -154,6 +154,8 @@ private slots:
     void operationsOnClosedTableFail();
     void refreshRereadsWhatAnotherWriterChanged_data();
     void refreshRereadsWhatAnotherWriterChanged();
+    void largeTableReadsAndWritesAnywhere();
+    void largeTableCutShortBehindItsBack();
 };
 
 void TestTableCursor::operations_data()
@@ -696,6 +698,103 @@ void TestTableCursor::operationsOnClosedTableFail()
     } catch (const PlatformError &error) {
         QVERIFY(error.message().contains(QLatin1String("nothing.dbf")));
     }
+}
+
+namespace {
+
+// A users table of count users numbered 1..count named "S1".."Sn", far larger than the rows a table
+// keeps read, closed again.
+void writeLargeUsers(const TableFolder &folder, int count)
+{
+    Table users(folder.users());
+    users.open();
+    users.appendRecords(count, [&](int i) {
+        users.fieldByName(QStringLiteral("NUMBER")).setAsInteger(i + 1);
+        users.fieldByName(QStringLiteral("SURNAME")).setAsString(QStringLiteral("S%1").arg(i + 1));
+    });
+}
+
+QString surnameAt(const Table &users, int recNo)
+{
+    return users.valueAt(recNo, users.fieldPosition(QStringLiteral("SURNAME"))).toString();
+}
+
+} // namespace
+
+// A table is read from its file a piece at a time: every record reads right in any order, and its
+// own posts far apart are proven by the file's contents without reading it again, while a change by
+// another writer that keeps the file's time is still found.
+void TestTableCursor::largeTableReadsAndWritesAnywhere()
+{
+    constexpr int count = 8000; // about 1.1 MB of records
+    TableFolder folder;
+    writeLargeUsers(folder, count);
+    waitUntilSettled(folder.users());
+    waitUntilSettled(folder.path(QStringLiteral("osoby.dbt")));
+    Table users(folder.users());
+    users.open();
+    QCOMPARE(users.recordCount(), count);
+    for (int recNo : {1, count, count / 2, 2, count - 1, 1})
+        QCOMPARE(surnameAt(users, recNo), QStringLiteral("S%1").arg(recNo));
+
+    for (int recNo : {count, 1, count / 2 + 1}) {
+        users.setRecNo(recNo);
+        users.edit();
+        users.fieldByName(QStringLiteral("SURNAME")).setAsString(QStringLiteral("E%1").arg(recNo));
+        users.post();
+    }
+    users.setRecNo(3);
+    users.deleteRecord();
+    QSignalSpy structure(&users, &Table::structureChanged);
+    users.refresh();
+    QCOMPARE(structure.size(), 0); // nothing read again
+    QCOMPARE(users.recordCount(), count - 1);
+    QStringList surnames;
+    for (int recNo = 1; recNo <= users.recordCount(); ++recNo)
+        surnames.append(surnameAt(users, recNo));
+    QStringList expected;
+    for (int number = 1; number <= count; ++number)
+        if (number != 3)
+            expected.append(QStringLiteral("%1%2")
+                                .arg(number == 1 || number == count || number == count / 2 + 1
+                                         ? QLatin1Char('E')
+                                         : QLatin1Char('S'))
+                                .arg(number));
+    QCOMPARE(surnames, expected);
+
+    overwriteBehindItsBack(folder.users(), "S6543 ", "X6543 ", true);
+    if (QTest::currentTestFailed())
+        return;
+    users.refresh();
+    QCOMPARE(structure.size(), 1);
+    QCOMPARE(surnameAt(users, 6542), QStringLiteral("X6543")); // record 3 is gone
+}
+
+// Another program cuts the file short while the table is open: a record it no longer holds reads as
+// it was or as empty, never as a crash, and a refresh reads the file as it is now.
+void TestTableCursor::largeTableCutShortBehindItsBack()
+{
+    constexpr int count = 8000;
+    TableFolder folder;
+    writeLargeUsers(folder, count);
+    Table users(folder.users());
+    users.open();
+    QCOMPARE(surnameAt(users, 1), QStringLiteral("S1"));
+    const QByteArray bytes = fileBytes(folder.users());
+    writeFileBytes(folder.users(), bytes.left(bytes.size() / 2));
+
+    int empty = 0;
+    for (int recNo = 1; recNo <= count; ++recNo) {
+        const QVariant surname = users.valueAt(recNo, users.fieldPosition(QStringLiteral("SURNAME")));
+        if (surname.isNull())
+            ++empty;
+        else
+            QCOMPARE(surname.toString(), QStringLiteral("S%1").arg(recNo));
+    }
+    QVERIFY(empty > 0);
+    users.refresh();
+    QVERIFY(users.recordCount() > 0 && users.recordCount() < count / 2 + 1);
+    QCOMPARE(surnameAt(users, users.recordCount()), QStringLiteral("S%1").arg(users.recordCount()));
 }
 
 QTEST_GUILESS_MAIN(TestTableCursor)
