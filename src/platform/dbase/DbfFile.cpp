@@ -170,10 +170,13 @@ bool DbfFile::sumsMatch()
     }
 }
 
-void DbfFile::sumWholeFile()
+void DbfFile::sumWholeFile(qint64 headerLength, int recordLength, qint64 rows)
 {
     m_sums.clear();
     m_sumsKnown = false;
+    QList<int> live;
+    live.reserve(rows);
+    qint64 nextRow = 0; // the next row whose first byte, its deletion flag, is still to be seen
     QByteArray block(kBlock, Qt::Uninitialized);
     for (qint64 at = 0;; at += kBlock) {
         const qint64 got = readAt(m_file, at, block.data(), kBlock);
@@ -182,10 +185,17 @@ void DbfFile::sumWholeFile()
         if (got == 0)
             break;
         m_sums.append(sumOf(QByteArrayView(block.constData(), got)));
+        for (qint64 flag = headerLength + nextRow * recordLength; nextRow < rows && flag < at + got;
+             ++nextRow, flag += recordLength) {
+            if (block[flag - at] != '*')
+                live.append(int(nextRow));
+        }
         if (got < kBlock)
             break;
     }
     m_sumsKnown = true;
+    if (nextRow == rows) // a file cut short meanwhile is read again at the next look
+        m_liveRows = std::move(live);
 }
 
 const char *DbfFile::pieceRecord(int row) const
@@ -265,6 +275,7 @@ void DbfFile::put(qint64 position, QByteArrayView bytes, FileWriter &writer)
         }
     }
     m_sumsKnown = false; // until the write is done
+    m_liveRows.reset();
     forgetPieces();
     writer.write(m_file, position, bytes);
     if (known) {
@@ -294,6 +305,7 @@ void DbfFile::close()
     m_rows = 0;
     m_sums.clear();
     m_sumsKnown = false;
+    m_liveRows.reset();
     forgetPieces();
     m_findings.clear();
 }
@@ -385,8 +397,9 @@ void DbfFile::readAll()
         if (m_mode != Mode::Scan && tail.size() != qMax<qint64>(0, tailSize))
             throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
         forgetPieces();
+        m_liveRows.reset();
         if (m_mode == Mode::ReadWrite)
-            sumWholeFile();
+            sumWholeFile(header.headerLength, header.recordLength, rows);
         bytes.truncate(header.headerLength);
         m_image = std::move(bytes);
         m_staged = 0;

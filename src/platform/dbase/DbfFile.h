@@ -9,6 +9,8 @@
 #include <QList>
 #include <QStringList>
 #include <array>
+#include <optional>
+#include <utility>
 
 namespace dbf {
 
@@ -78,6 +80,9 @@ public:
     // returns how many were read. Throws PlatformError when the file cannot be read.
     int readRows(int firstRow, int count, QByteArray &into);
     bool isDeleted(int row) const { return *record(row) == '*'; }
+    // ReadWrite: the rows not marked deleted as the last read found them, once, for the caller to
+    // keep (the read passes over every row anyway); none after that or in other modes.
+    std::optional<QList<int>> takeLiveRows() { return std::exchange(m_liveRows, std::nullopt); }
     const QList<Finding> &findings() const { return m_findings; }
 
     // Stores a whole record over an existing row (one write, flushed).
@@ -112,7 +117,7 @@ private:
 
     bool holdsRows() const { return m_mode == Mode::ReadOnly; }
     void readAll();
-    void sumWholeFile();
+    void sumWholeFile(qint64 headerLength, int recordLength, qint64 rows);
     const char *pieceRecord(int row) const;
     void forgetPieces() const;
     bool contentsMatch();
@@ -149,6 +154,7 @@ private:
     mutable std::array<Piece, kPiecesKept> m_pieces;
     mutable quint64 m_uses = 0;
     mutable std::size_t m_recent = 0; // the piece last used
+    std::optional<QList<int>> m_liveRows;
 };
 
 } // namespace dbf

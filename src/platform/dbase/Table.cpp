@@ -189,6 +189,10 @@ void Table::rebuildLive()
     d->live.clear();
     if (!d->rowsHeld)
         return;
+    if (std::optional<QList<int>> live = d->store.takeLiveRows()) {
+        d->live = std::move(*live);
+        return;
+    }
     const int rows = d->store.rowCount();
     d->live.reserve(rows);
     for (int row = 0; row < rows; ++row) {
