@@ -8,10 +8,12 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
@@ -86,7 +88,8 @@ void TForm1::createStartScreen(QWidget *client)
     Image1 = named(new QLabel(client), QStringLiteral("Image1"), QStringLiteral("DORVANE"));
     Image1->setGeometry(0, 0, 400, 203);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/app/start.png")));
+    // Not through QPixmap's file loading, which keeps a copy in the pixmap cache after login.
+    Image1->setPixmap(QPixmap::fromImage(QImage(QStringLiteral(":/app/start.png"))));
 
     // One square mark per character typed, in yellow on navy, without a border.
     Edit5 = named(new QLineEdit(client), QStringLiteral("Edit5"), QStringLiteral("Password"));

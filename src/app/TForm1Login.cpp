@@ -47,6 +47,7 @@ void TForm1::OpenFullWindow()
     for (QMenu *topLevel : {Edycja1, Port1, Pomoc1, tools->menu()})
         topLevel->menuAction()->setVisible(true);
     Image1->hide();
+    Image1->clear(); // the start picture is not shown again
     Bevel1->show();
     Zakladka->show();
     Status->show();

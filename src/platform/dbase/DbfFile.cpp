@@ -401,6 +401,7 @@ void DbfFile::readAll()
         if (m_mode == Mode::ReadWrite)
             sumWholeFile(header.headerLength, header.recordLength, rows);
         bytes.truncate(header.headerLength);
+        bytes.squeeze(); // the header is held for as long as the table is open, not the 64 KiB read
         m_image = std::move(bytes);
         m_staged = 0;
         if (m_mode != Mode::Scan)
