@@ -170,46 +170,60 @@ bool DbfFile::sumsMatch()
     }
 }
 
-void DbfFile::sumWholeFile(qint64 headerLength, int recordLength, qint64 rows)
+void DbfFile::sumWholeFile(QByteArrayView head, const DbfHeader &header, qint64 rows, const QByteArray &tail)
 {
     m_sums.clear();
     m_sumsKnown = false;
+    const qint64 length = header.recordLength;
+    const qint64 afterRows = header.headerLength + rows * length;
     QList<int> live;
     live.reserve(rows);
     qint64 nextRow = 0; // the next row whose first byte, its deletion flag, is still to be seen
+    bool same = true;   // the file as the header, the count and the tail were read from it
     QByteArray block(kBlock, Qt::Uninitialized);
-    for (qint64 at = 0;; at += kBlock) {
+    qint64 at = 0;
+    while (true) {
         const qint64 got = readAt(m_file, at, block.data(), kBlock);
         if (got < 0)
             throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
         if (got == 0)
             break;
-        m_sums.append(sumOf(QByteArrayView(block.constData(), got)));
-        for (qint64 flag = headerLength + nextRow * recordLength; nextRow < rows && flag < at + got;
-             ++nextRow, flag += recordLength) {
+        const QByteArrayView piece(block.constData(), got);
+        if (at == 0)
+            same = piece.startsWith(head);
+        m_sums.append(sumOf(piece));
+        for (qint64 flag = header.headerLength + nextRow * length; nextRow < rows && flag < at + got;
+             ++nextRow, flag += length) {
             if (block[flag - at] != '*')
                 live.append(int(nextRow));
         }
+        // What follows the rows in this block.
+        const qint64 from = qMax(at, afterRows);
+        if (same && from < at + got)
+            same = QByteArrayView(tail)
+                       .sliced(qMin(from - afterRows, qint64(tail.size())))
+                       .startsWith(piece.sliced(from - at));
+        at += got;
         if (got < kBlock)
             break;
     }
+    // Changed between the first read and this one: the next look reads it again.
+    if (!same || nextRow != rows || at != afterRows + tail.size())
+        return;
     m_sumsKnown = true;
-    if (nextRow == rows) // a file cut short meanwhile is read again at the next look
-        m_liveRows = std::move(live);
+    m_liveRows = std::move(live);
 }
 
-const char *DbfFile::pieceRecord(int row) const
+const DbfFile::Piece &DbfFile::pieceOf(int row) const
 {
     Q_ASSERT(row >= 0 && row < m_rows);
     const int length = m_header.recordLength;
     const int perPiece = int(qMax<qint64>(1, kBlock / length));
     const int first = row - row % perPiece;
-    const qsizetype at = qsizetype(row - first) * length;
-    const auto holds = [&](const Piece &kept) {
-        return kept.firstRow == first && kept.bytes.size() >= at + length;
-    };
+    const qsizetype end = qsizetype(row - first + 1) * length;
+    const auto holds = [&](const Piece &kept) { return kept.firstRow == first && kept.bytes.size() >= end; };
     if (holds(m_pieces[m_recent])) // a walk over the rows stays in one piece for a while
-        return m_pieces[m_recent].bytes.constData() + at;
+        return m_pieces[m_recent];
     Piece *piece = nullptr;
     Piece *oldest = &m_pieces.front();
     for (Piece &kept : m_pieces) {
@@ -230,10 +244,25 @@ const char *DbfFile::pieceRecord(int row) const
                                                   piece->bytes.data(), piece->bytes.size()));
         memset(piece->bytes.data() + got, ' ', size_t(piece->bytes.size() - got));
         piece->firstRow = first;
+        piece->rowsRead = int(got / length);
     }
     piece->lastUse = ++m_uses;
     m_recent = std::size_t(piece - m_pieces.data());
-    return piece->bytes.constData() + at;
+    return *piece;
+}
+
+const char *DbfFile::pieceRecord(int row) const
+{
+    const Piece &piece = pieceOf(row);
+    return piece.bytes.constData() + qsizetype(row - piece.firstRow) * m_header.recordLength;
+}
+
+bool DbfFile::isPresent(int row) const
+{
+    if (m_mode != Mode::ReadWrite)
+        return true;
+    const Piece &piece = pieceOf(row);
+    return row - piece.firstRow < piece.rowsRead;
 }
 
 void DbfFile::forgetPieces() const
@@ -399,7 +428,7 @@ void DbfFile::readAll()
         forgetPieces();
         m_liveRows.reset();
         if (m_mode == Mode::ReadWrite)
-            sumWholeFile(header.headerLength, header.recordLength, rows);
+            sumWholeFile(QByteArrayView(bytes).first(header.headerLength), header, rows, tail);
         bytes.truncate(header.headerLength);
         bytes.squeeze(); // the header is held for as long as the table is open, not the 64 KiB read
         m_image = std::move(bytes);

@@ -80,6 +80,9 @@ public:
     // returns how many were read. Throws PlatformError when the file cannot be read.
     int readRows(int firstRow, int count, QByteArray &into);
     bool isDeleted(int row) const { return *record(row) == '*'; }
+    // False when the file no longer holds the row (another program cut it short, or it cannot be
+    // read): its bytes read as blanks then, and must not be written back as the record.
+    bool isPresent(int row) const;
     // ReadWrite: the rows not marked deleted as the last read found them, once, for the caller to
     // keep (the read passes over every row anyway); none after that or in other modes.
     std::optional<QList<int>> takeLiveRows() { return std::exchange(m_liveRows, std::nullopt); }
@@ -110,6 +113,7 @@ private:
     // Rows of a ReadWrite table read from the file, the most recently used kept.
     struct Piece {
         int firstRow = -1;
+        int rowsRead = 0; // the rows after these read as blanks
         QByteArray bytes;
         quint64 lastUse = 0;
     };
@@ -117,8 +121,11 @@ private:
 
     bool holdsRows() const { return m_mode == Mode::ReadOnly; }
     void readAll();
-    void sumWholeFile(qint64 headerLength, int recordLength, qint64 rows);
+    // Sums the file block by block and notes its live rows, checking that it still begins with head
+    // and ends with tail after afterRows, as just read; otherwise no sum is known.
+    void sumWholeFile(QByteArrayView head, const DbfHeader &header, qint64 rows, const QByteArray &tail);
     const char *pieceRecord(int row) const;
+    const Piece &pieceOf(int row) const; // read when not kept
     void forgetPieces() const;
     bool contentsMatch();
     bool sumsMatch();

@@ -184,6 +184,15 @@ void Table::requireOpen() const
         fail(QStringLiteral("%1: cannot perform this operation on a closed table.").arg(tableName()));
 }
 
+void Table::requirePresent(int row) const
+{
+    if (!d->store.isPresent(row))
+        fail(QStringLiteral("%1: record %2 can no longer be read from the file: another program has cut it "
+                            "short or damaged it. Nothing was changed.")
+                 .arg(tableName())
+                 .arg(row + 1));
+}
+
 void Table::rebuildLive()
 {
     d->live.clear();
@@ -358,6 +367,7 @@ void Table::edit()
         insert();
         return;
     }
+    requirePresent(d->live[d->index]);
     d->buffer = QByteArray(d->store.record(d->live[d->index]), d->store.header().recordLength);
     d->memoEdits.clear();
     d->modified = false;
@@ -508,6 +518,7 @@ void Table::deleteRecord()
     if (d->live.isEmpty())
         fail(QStringLiteral("%1: cannot perform this operation on an empty table.").arg(tableName()));
     const int row = d->live[d->index];
+    requirePresent(row);
     d->store.markDeleted(row, d->fileWriter());
     d->buffer.clear();
     d->memoEdits.clear();

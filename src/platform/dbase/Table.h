@@ -111,6 +111,7 @@ private:
     struct Private;
 
     void requireOpen() const;
+    void requirePresent(int row) const; // a record the file still holds, to be edited or deleted
     void rebuildLive();
     void notifyData();
     void notifyState();

@@ -48,6 +48,7 @@ public:
     int rowCount() const { return m_file.rowCount(); }
     const char *record(int row) const { return m_file.record(row); }
     bool isDeleted(int row) const { return m_file.isDeleted(row); }
+    bool isPresent(int row) const { return m_file.isPresent(row); }
     std::optional<QList<int>> takeLiveRows() { return m_file.takeLiveRows(); }
     // Opened for a scan: rows read piece by piece (see DbfFile::readRows).
     int readRows(int firstRow, int count, QByteArray &into) { return m_file.readRows(firstRow, count, into); }

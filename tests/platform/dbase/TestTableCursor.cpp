@@ -771,7 +771,8 @@ void TestTableCursor::largeTableReadsAndWritesAnywhere()
 }
 
 // Another program cuts the file short while the table is open: a record it no longer holds reads as
-// it was or as empty, never as a crash, and a refresh reads the file as it is now.
+// it was or as empty, never as a crash, is neither edited nor deleted (its blanks would be written
+// over what it held), and a refresh reads the file as it is now.
 void TestTableCursor::largeTableCutShortBehindItsBack()
 {
     constexpr int count = 8000;
@@ -782,6 +783,12 @@ void TestTableCursor::largeTableCutShortBehindItsBack()
     QCOMPARE(surnameAt(users, 1), QStringLiteral("S1"));
     const QByteArray bytes = fileBytes(folder.users());
     writeFileBytes(folder.users(), bytes.left(bytes.size() / 2));
+
+    users.setRecNo(count - 10);
+    QVERIFY_THROWS_EXCEPTION(PlatformError, users.edit());
+    QCOMPARE(users.state(), Table::State::Browse);
+    QVERIFY_THROWS_EXCEPTION(PlatformError, users.deleteRecord());
+    QCOMPARE(fileBytes(folder.users()), bytes.left(bytes.size() / 2));
 
     int empty = 0;
     for (int recNo = 1; recNo <= count; ++recNo) {
