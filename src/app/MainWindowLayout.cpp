@@ -89,7 +89,7 @@ void TForm1::createStartScreen(QWidget *client)
     Image1->setGeometry(0, 0, 400, 203);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Not through QPixmap's file loading, which keeps a copy in the pixmap cache after login.
-    Image1->setPixmap(QPixmap::fromImage(QImage(QStringLiteral(":/app/start.png"))));
+    Image1->setPixmap(QPixmap::fromImage(QImage(QStringLiteral(":/app/start.bmp"), "BMP")));
 
     // One square mark per character typed, in yellow on navy, without a border.
     Edit5 = named(new QLineEdit(client), QStringLiteral("Edit5"), QStringLiteral("Password"));

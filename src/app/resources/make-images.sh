@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Draws the start picture (400 x 200, opaque, so that it needs no conversion when shown), the window
+# Draws the start picture (400 x 200, opaque, as an uncompressed BMP: the resource compiler packs it
+# smaller than a PNG, and it unpacks several times faster at every start), the window
 # icon (32 x 32, 16 colours) and the "Confirm" mark with ImageMagick.
 # The PNG files are committed; run this only to change them.
 set -euo pipefail
@@ -30,7 +31,7 @@ convert -size 400x200 gradient:'#f4f9ff'-'#cfe6fa' \
   -fill '#1d4f91' -font "$font" -pointsize 30 -annotate +12+38 'DORVANE' \
   -fill '#3a6fb0' -font "$plain" -pointsize 10 -annotate +14+54 'access control' \
   -fill '#1d4f91' -font "$plain" -pointsize 11 -gravity southeast -annotate +8+6 'www.dorvane.example' \
-  -alpha off -depth 8 -strip PNG24:start.png
+  -alpha off -depth 8 -strip -type TrueColor BMP3:start.bmp
 
 # Icon: a card with a chip and the letter D, in 16 colours.
 convert -size 32x32 xc:none \
