@@ -64,7 +64,7 @@ int main(int argc, char *argv[])
 {
     if (const int status = answerCommandLine(argc, argv); status != NoAnswer)
         return status;
-    // Blocks of a quarter megabyte and more (a table's image, the card register's search text) are
+    // Blocks of a quarter megabyte and more (the card register's cards and search text) are
     // mapped from the system and given back when freed, whatever was freed before: reopening a large
     // window then leaves nothing of the first one behind.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
@@ -88,7 +88,6 @@ int main(int argc, char *argv[])
         ShowErrorBox(error.message());
         return 1;
     }
-    waitForFontConfiguration();
     TForm2 form2;
     TForm3 form3;
     TForm4 form4;

@@ -53,6 +53,17 @@ qint64 readAt(const QFile &file, qint64 position, char *into, qint64 length)
     return done;
 }
 
+// Why the last readAt() failed.
+QString readError(const QFile &file)
+{
+#ifdef Q_OS_WIN
+    return file.errorString();
+#else
+    Q_UNUSED(file);
+    return qt_error_string(errno);
+#endif
+}
+
 quint64 sumOf(QByteArrayView bytes)
 {
     return qHashBits(bytes.data(), size_t(bytes.size()), size_t(0x9e3779b97f4a7c15ULL));
@@ -112,48 +123,16 @@ bool DbfFile::unchangedSinceRead()
     if (m_stamp.isSettled())
         return true;
     // The bytes are read after the new stamp was taken, so a match makes that stamp trustworthy.
-    if (!contentsMatch())
+    if (!sumsMatch())
         return false;
     m_stamp = now;
     return true;
 }
 
-bool DbfFile::contentsMatch()
-{
-    // Read in pieces small enough to stay in the processor's cache while compared. Not through a
-    // map of the file: a file cut short by another writer meanwhile would fault on access.
-    if (m_mode == Mode::ReadWrite)
-        return sumsMatch();
-    if (m_mode == Mode::Scan || m_mode == Mode::Append) // the rows are not held
-        return false;
-    if (!m_file.seek(0))
-        return false;
-    constexpr qint64 kPiece = 128 * 1024;
-    QByteArray piece(kPiece, Qt::Uninitialized);
-    const qint64 held = m_image.size() - m_staged; // staged records are no part of the file yet
-    const qint64 expected = held + m_tail.size();
-    qint64 at = 0;
-    while (true) {
-        const qint64 got = m_file.read(piece.data(), kPiece);
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return at == expected;
-        if (at + got > expected)
-            return false;
-        // The part held in the image, then the part held in the tail.
-        const qint64 inImage = qBound<qint64>(0, held - at, got);
-        if (memcmp(piece.constData(), m_image.constData() + at, size_t(inImage)) != 0)
-            return false;
-        const qint64 tailAt = at + inImage - held;
-        if (memcmp(piece.constData() + inImage, m_tail.constData() + tailAt, size_t(got - inImage)) != 0)
-            return false;
-        at += got;
-    }
-}
-
 bool DbfFile::sumsMatch()
 {
+    // Read a block at a time, not through a map of the file: a file cut short by another writer
+    // meanwhile would fault on access. Only a ReadWrite table knows its sums.
     if (!m_sumsKnown)
         return false;
     QByteArray block(kBlock, Qt::Uninitialized);
@@ -185,7 +164,7 @@ void DbfFile::sumWholeFile(QByteArrayView head, const DbfHeader &header, qint64 
     while (true) {
         const qint64 got = readAt(m_file, at, block.data(), kBlock);
         if (got < 0)
-            throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
+            throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, readError(m_file)));
         if (got == 0)
             break;
         const QByteArrayView piece(block.constData(), got);
@@ -283,7 +262,7 @@ void DbfFile::put(qint64 position, QByteArrayView bytes, FileWriter &writer)
         sums = m_sums;
         const qint64 end = position + bytes.size();
         QByteArray block;
-        for (qint64 first = position / kBlock * kBlock; known && first < end; first += kBlock) {
+        for (qint64 first = position / kBlock * kBlock; first < end; first += kBlock) {
             const qsizetype i = first / kBlock;
             block.resize(kBlock);
             const qint64 got = readAt(m_file, first, block.data(), kBlock);
@@ -460,20 +439,15 @@ int DbfFile::readRows(int firstRow, int count, QByteArray &into)
     into.resize(length);
     if (count == 0)
         return 0;
-    if (!m_file.seek(m_header.headerLength + qint64(firstRow) * m_header.recordLength))
-        throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
-    qint64 done = 0;
-    while (done < length) {
-        const qint64 got = m_file.read(into.data() + done, length - done);
-        if (got < 0)
-            throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, m_file.errorString()));
-        if (got == 0)
-            throw PlatformError(QStringLiteral("Cannot read %1: it was cut short while it was read, before "
-                                               "record %2.")
-                                    .arg(m_path)
-                                    .arg(firstRow + 1 + done / m_header.recordLength));
-        done += got;
-    }
+    const qint64 got =
+        readAt(m_file, m_header.headerLength + qint64(firstRow) * m_header.recordLength, into.data(), length);
+    if (got < 0)
+        throw PlatformError(QStringLiteral("Cannot read %1: %2.").arg(m_path, readError(m_file)));
+    if (got < length)
+        throw PlatformError(QStringLiteral("Cannot read %1: it was cut short while it was read, before "
+                                           "record %2.")
+                                .arg(m_path)
+                                .arg(firstRow + 1 + got / m_header.recordLength));
     return count;
 }
 

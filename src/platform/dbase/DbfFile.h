@@ -58,7 +58,7 @@ public:
     void open(Mode mode);
     void reload(); // reads the file again, keeping the lock
     // True when the file holds exactly what was last read or written: proven by its stamp alone
-    // when that is settled, otherwise by comparing the file's bytes with those held.
+    // when that is settled, otherwise by the sums of its blocks (ReadWrite; false in other modes).
     bool unchangedSinceRead();
     void close();
     bool isOpen() const { return m_file.isOpen(); }
@@ -127,7 +127,6 @@ private:
     const char *pieceRecord(int row) const;
     const Piece &pieceOf(int row) const; // read when not kept
     void forgetPieces() const;
-    bool contentsMatch();
     bool sumsMatch();
     // Every write to the file goes through here: the sums of the blocks it changes follow it (when
     // those blocks still hold what was read or written), and the rows kept are read again.
