@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
+#include <QResource>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -28,6 +30,27 @@ Control *named(Control *control, const QString &name, const QString &accessibleN
     control->setObjectName(name);
     control->setAccessibleName(accessibleName);
     return control;
+}
+
+// One of the program's pictures, kept as raw pixels, top row first (see resources/make-images.sh):
+// made into a pixmap without an image reader, so nothing is decoded and no image plugin is asked
+// what the file holds. A resource of another size than the one given gives no picture.
+QPixmap ownPicture(const QString &resource, QSize size, QImage::Format format, int bytesPerPixel,
+                   QImage::Format shownAs)
+{
+    const QByteArray pixels = QResource(resource).uncompressedData();
+    const qsizetype stride = qsizetype(size.width()) * bytesPerPixel;
+    if (pixels.size() != stride * size.height())
+        return {};
+    const QImage raw(reinterpret_cast<const uchar *>(pixels.constData()), size.width(), size.height(), stride,
+                     format);
+    return QPixmap::fromImage(raw.convertToFormat(shownAs));
+}
+
+QIcon ownIcon(const QString &resource, int side)
+{
+    return QIcon(ownPicture(resource, QSize(side, side), QImage::Format_RGBA8888, 4,
+                            QImage::Format_ARGB32_Premultiplied));
 }
 
 QAction *addItem(QMenu *menu, const QString &name, const QString &caption)
@@ -62,7 +85,7 @@ void TForm1::createControls()
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("DORVANE"));
     setAccessibleName(QStringLiteral("DORVANE"));
-    setWindowIcon(QIcon(QStringLiteral(":/app/icon.png")));
+    setWindowIcon(ownIcon(QStringLiteral(":/app/icon.rgba"), 32));
     // Small caption with a close button only, fixed size. (A Qt::Tool window would leave the
     // task bar and would not end the program when closed.)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -88,8 +111,8 @@ void TForm1::createStartScreen(QWidget *client)
     Image1 = named(new QLabel(client), QStringLiteral("Image1"), QStringLiteral("DORVANE"));
     Image1->setGeometry(0, 0, 400, 203);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Not through QPixmap's file loading, which keeps a copy in the pixmap cache after login.
-    Image1->setPixmap(QPixmap::fromImage(QImage(QStringLiteral(":/app/start.bmp"), "BMP")));
+    Image1->setPixmap(ownPicture(QStringLiteral(":/app/start.rgb"), QSize(400, 200), QImage::Format_RGB888, 3,
+                                 QImage::Format_RGB32));
 
     // One square mark per character typed, in yellow on navy, without a border.
     Edit5 = named(new QLineEdit(client), QStringLiteral("Edit5"), QStringLiteral("Password"));
@@ -105,7 +128,7 @@ void TForm1::createStartScreen(QWidget *client)
     BitBtn1->setGeometry(104, 169, 84, 22);
     // The OK kind's green tick, from the program's own images: looking it up in the icon theme
     // would cost the start screen a third of its time.
-    BitBtn1->setIcon(QIcon(QStringLiteral(":/app/ok.png")));
+    BitBtn1->setIcon(ownIcon(QStringLiteral(":/app/ok.rgba"), 16));
     BitBtn1->setDefault(true);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/base/PlatformError.h"
 #include "platform/registry/RegFileSettingsStore.h"
 #include "platform/ui/FontConfiguration.h"
+#include "platform/ui/SessionBus.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowFont.h"
 #include "state/ProgramState.h"
@@ -69,10 +70,11 @@ int main(int argc, char *argv[])
     // window then leaves nothing of the first one behind.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // Read while the application object is made and the tables are opened; the start screen's
-    // password box waits for it.
+    // password box waits for it, and its first control for the message bus.
     startReadingFontConfiguration();
     KeepPixelLayout();
     QApplication application(argc, argv);
+    startOpeningSessionBus();
     QApplication::setApplicationName(applicationTitle());
     QApplication::setDesktopFileName(QStringLiteral("org.dorvane.Admin"));
     QApplication::setFont(WindowFont(13));
@@ -85,6 +87,7 @@ int main(int argc, char *argv[])
                                          TForm1::Construction::StartScreenFirst);
     } catch (const PlatformError &error) {
         waitForFontConfiguration();
+        waitForSessionBus();
         ShowErrorBox(error.message());
         return 1;
     }

@@ -13,6 +13,7 @@
 #include "platform/serial/SerialComponent.h"
 #include "platform/shell/ShellOpen.h"
 #include "platform/ui/FontConfiguration.h"
+#include "platform/ui/SessionBus.h"
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/WindowPlacement.h"
 #include "records/UsersPage.h"
@@ -38,11 +39,12 @@ TForm1::TForm1(ProgramState &state, SettingsStore &settings, const QString &work
     : QMainWindow(parent), m_state(state), m_settings(settings), m_workingDirectory(workingDirectory)
 {
     registerResources();
-    // The tables first, while the font configuration may still be read aside; then the controls,
-    // whose first text waits for it.
+    // The tables first, while the font configuration may still be read and the message bus opened
+    // aside; then the controls, whose first text waits for them.
     settleInterruptedRestore(workingDirectory);
     openTables(workingDirectory);
     waitForFontConfiguration();
+    waitForSessionBus();
     createControls();
     if (construction == Construction::Whole)
         createPages();

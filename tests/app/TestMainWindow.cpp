@@ -13,9 +13,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QColor>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -89,6 +91,16 @@ private slots:
         QCOMPARE(form.frameGeometry().center(), screen.center());
         QCOMPARE(form.windowIcon().availableSizes().value(0), QSize(32, 32));
         QCOMPARE(form.Image1->pixmap().size(), QSize(400, 200));
+        // The pictures' colours in their order, top row first: the pale sky, the navy title, the
+        // town below; the icon's card and chip on a transparent ground.
+        const QImage picture = form.Image1->pixmap().toImage();
+        QCOMPARE(picture.pixelColor(0, 0), QColor(0xf4, 0xf9, 0xff));
+        QCOMPARE(picture.pixelColor(30, 30), QColor(0x1d, 0x4f, 0x91));
+        QCOMPARE(picture.pixelColor(399, 199), QColor(0x8f, 0xc3, 0xec));
+        const QImage icon = form.windowIcon().pixmap(32, 32).toImage();
+        QCOMPARE(icon.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(icon.pixelColor(20, 8), QColor(0x1d, 0x4f, 0x91));
+        QCOMPARE(icon.pixelColor(7, 12), QColor(0x8f, 0xc3, 0xec));
         QCOMPARE(form.Edit5->geometry(), QRect(8, 169, 86, 21));
         QCOMPARE(form.BitBtn1->geometry(), QRect(104, 169, 84, 22));
         QCOMPARE(form.BitBtn1->text(), QStringLiteral("Confirm"));

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Draws the start picture (400 x 200, opaque, as an uncompressed BMP: the resource compiler packs it
-# smaller than a PNG, and it unpacks several times faster at every start), the window
-# icon (32 x 32, 16 colours) and the "Confirm" mark with ImageMagick.
-# The PNG files are committed; run this only to change them.
+# Draws the start picture (400 x 200, opaque), the window icon (32 x 32, 16 colours) and the
+# "Confirm" mark (16 x 16) with ImageMagick, as raw pixels, top row first: 8-bit RGB for the
+# picture, 8-bit RGBA for the others. The program makes them into pixmaps without a decoder, so its
+# start screen loads no image plugin; the resource compiler packs them. Their sizes are fixed in
+# MainWindowLayout.cpp. The raw files are committed; run this only to change them.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
@@ -31,15 +32,15 @@ convert -size 400x200 gradient:'#f4f9ff'-'#cfe6fa' \
   -fill '#1d4f91' -font "$font" -pointsize 30 -annotate +12+38 'DORVANE' \
   -fill '#3a6fb0' -font "$plain" -pointsize 10 -annotate +14+54 'access control' \
   -fill '#1d4f91' -font "$plain" -pointsize 11 -gravity southeast -annotate +8+6 'www.dorvane.example' \
-  -alpha off -depth 8 -strip -type TrueColor BMP3:start.bmp
+  -alpha off -depth 8 RGB:start.rgb
 
 # Icon: a card with a chip and the letter D, in 16 colours.
 convert -size 32x32 xc:none \
   -fill '#1d4f91' -draw 'roundrectangle 2,6 29,25 3,3' \
   -fill '#8fc3ec' -draw 'rectangle 5,10 11,16' \
   -fill '#ffffff' -font "$font" -pointsize 14 -annotate +15+22 'D' \
-  -colors 16 -strip PNG8:icon.png
+  -colors 16 -depth 8 RGBA:icon.rgba
 
 # The "Confirm" button's mark: a green tick, drawn here so that the start screen needs no icon theme.
 convert -size 16x16 xc:none -fill none -stroke '#2b8a2b' -strokewidth 2.4 \
-  -draw 'polyline 2.5,8.5 6.2,12 13.5,3.8' -strip PNG32:ok.png
+  -draw 'polyline 2.5,8.5 6.2,12 13.5,3.8' -depth 8 RGBA:ok.rgba
