@@ -5,8 +5,8 @@
 #include "platform/base/PlatformError.h"
 #include "platform/registry/RegFileSettingsStore.h"
 #include "platform/ui/FontConfiguration.h"
-#include "platform/ui/SessionBus.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/SessionBus.h"
 #include "platform/ui/WindowFont.h"
 #include "state/ProgramState.h"
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Draws the start picture (400 x 200, opaque), the window icon (32 x 32, 16 colours) and the
 # "Confirm" mark (16 x 16) with ImageMagick, as raw pixels, top row first: 8-bit RGB for the
-# picture, 8-bit RGBA for the others. The program makes them into pixmaps without a decoder, so its
-# start screen loads no image plugin; the resource compiler packs them. Their sizes are fixed in
+# picture, 8-bit RGBA for the others. The program makes them into pixmaps without an image reader,
+# so nothing is decoded at start; the resource compiler packs them. Their sizes are fixed in
 # MainWindowLayout.cpp. The raw files are committed; run this only to change them.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
