@@ -20,36 +20,34 @@ namespace {
 // A ReadWrite table is summed, and its rows read, in blocks of this many bytes.
 constexpr qint64 kBlock = 64 * 1024;
 
-// Reads up to length bytes at position without moving the file's position: fewer at the end of the
-// file, -1 when the file cannot be read.
+// One read of up to length bytes at position: how many it got, 0 at the end of the file, -1 when the
+// file cannot be read. Where the system can, without moving the file's position.
+qint64 readSomeAt(const QFile &file, qint64 position, char *into, qint64 length)
+{
+#ifdef Q_OS_WIN
+    QFile &moved = const_cast<QFile &>(file);
+    return moved.seek(position) ? moved.read(into, length) : -1;
+#else
+    ssize_t got;
+    do
+        got = ::pread(file.handle(), into, size_t(length), off_t(position));
+    while (got < 0 && errno == EINTR);
+    return got;
+#endif
+}
+
+// Reads up to length bytes at position: fewer at the end of the file, -1 when the file cannot be read.
 qint64 readAt(const QFile &file, qint64 position, char *into, qint64 length)
 {
     qint64 done = 0;
-#ifdef Q_OS_WIN
-    QFile &moved = const_cast<QFile &>(file);
-    if (!moved.seek(position))
-        return -1;
     while (done < length) {
-        const qint64 got = moved.read(into + done, length - done);
+        const qint64 got = readSomeAt(file, position + done, into + done, length - done);
         if (got < 0)
             return -1;
         if (got == 0)
             break;
         done += got;
     }
-#else
-    while (done < length) {
-        const ssize_t got =
-            ::pread(file.handle(), into + done, size_t(length - done), off_t(position + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            break;
-        done += got;
-    }
-#endif
     return done;
 }
 
@@ -582,9 +580,8 @@ void DbfFile::putBack(qint64 position, const QByteArray &dateAndCount, FileWrite
 {
     // The count first: from then on whatever lies past the old rows is uncounted.
     restamp();
-    m_sumsKnown = false; // the file is read again at the next look
-    forgetPieces();
-    writer.write(m_file, 1, dateAndCount);
+    m_sumsKnown = false; // the file is cut back below: it is read again at the next look
+    put(1, dateAndCount, writer);
     writer.flush(m_file);
     if (!m_file.resize(position + m_tail.size()))
         throw PlatformError(QStringLiteral("%1 could not be cut back to %2 bytes: %3.")
@@ -592,7 +589,7 @@ void DbfFile::putBack(qint64 position, const QByteArray &dateAndCount, FileWrite
                                 .arg(position + m_tail.size())
                                 .arg(m_file.errorString()));
     if (!m_tail.isEmpty())
-        writer.write(m_file, position, m_tail);
+        put(position, m_tail, writer);
     writer.flush(m_file);
     restamp();
 }

@@ -17,8 +17,8 @@ class FileWriter;
 // A dBASE table with a cursor over its live (not deleted) records, in stored order.
 // Its rows are read from the file as they are asked for, a few pieces of them kept, so a large
 // table takes little memory; every post reaches the disk at once, memo first, then the record,
-// then the header's count and date. All failures are thrown as
-// PlatformError with a message naming the file and what is wrong.
+// then the header's count and date. All failures are thrown as PlatformError with a message
+// naming the file and what is wrong.
 class Table : public QObject {
     Q_OBJECT
 public:

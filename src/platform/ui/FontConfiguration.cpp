@@ -1,26 +1,25 @@
 #include "platform/ui/FontConfiguration.h"
 
+#include "platform/base/AsideWork.h"
+
 #include <fontconfig/fontconfig.h>
-#include <thread>
 
 namespace {
 
-std::thread &reader()
+AsideWork &reader()
 {
-    static std::thread thread;
-    return thread;
+    static AsideWork work;
+    return work;
 }
 
 } // namespace
 
 void startReadingFontConfiguration()
 {
-    if (!reader().joinable())
-        reader() = std::thread([] { FcInit(); });
+    reader().start([] { FcInit(); });
 }
 
 void waitForFontConfiguration()
 {
-    if (reader().joinable())
-        reader().join();
+    reader().wait();
 }

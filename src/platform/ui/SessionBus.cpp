@@ -1,34 +1,34 @@
 #include "platform/ui/SessionBus.h"
 
+#include "platform/base/AsideWork.h"
+
 #include <QDBusConnection>
 #include <QGuiApplication>
-#include <thread>
 
 namespace {
 
-std::thread &opener()
+AsideWork &opener()
 {
-    static std::thread thread;
-    return thread;
+    static AsideWork work;
+    return work;
 }
 
 // The platforms whose accessibility bridge speaks over the bus.
 bool platformUsesTheBus()
 {
     const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("xcb") || platform == QLatin1String("wayland");
+    return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
 }
 
 } // namespace
 
 void startOpeningSessionBus()
 {
-    if (!opener().joinable() && platformUsesTheBus())
-        opener() = std::thread([] { QDBusConnection::sessionBus(); });
+    if (platformUsesTheBus())
+        opener().start([] { QDBusConnection::sessionBus(); });
 }
 
 void waitForSessionBus()
 {
-    if (opener().joinable())
-        opener().join();
+    opener().wait();
 }
